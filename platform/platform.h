@@ -1,0 +1,85 @@
+// The plug-in's one seam to the operating system. Everything else in the
+// tree calls these functions and never includes an OS header; the win32
+// target implements them with the real Windows calls, the native target
+// with a small stand-in layer that behaves the same way where the plug-in
+// and its tests can tell.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+#if defined(_WIN32)
+#define PLUGIN_STDCALL __stdcall
+#else
+#define PLUGIN_STDCALL __attribute__((stdcall))
+#endif
+
+#if defined(POFIMPORT_BUILDING_MODULE) && !defined(_WIN32)
+#define PLUGIN_EXPORT __attribute__((visibility("default")))
+#else
+// The win32 module exports through its .def file (plain names, fixed ordinals).
+#define PLUGIN_EXPORT
+#endif
+
+// A window, as the host hands it over; also a module handle. Opaque here.
+typedef void* WindowHandle;
+typedef void* ModuleHandle;
+
+// Window message numbers the plug-in sends.
+const uint32_t kMessageChar = 0x0102;  // one typed character
+const uint32_t kMessageUser = 0x0400;  // first number free for applications
+
+// Sends a message and waits for the window's answer. A handle that is no
+// window answers 0.
+intptr_t SendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// A modal message box; returns when it is closed.
+void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t flags);
+
+// Formats %s and %i the way the system's own line formatter does, never
+// writing more than `capacity` bytes; the result is always zero-terminated.
+// Returns the length written, or -1 when the text had to be cut.
+int FormatText(char* out, int capacity, const char* format, ...);
+int FormatTextV(char* out, int capacity, const char* format, va_list args);
+
+// Wildcard search of a directory. The name of every reported entry is
+// written to `name` (without directory). Start returns null when nothing
+// matches or the search cannot start.
+const int kDirEntryNameCapacity = 260;
+struct DirSearch;
+DirSearch* DirSearchStart(const char* pattern, char* name);
+bool DirSearchNext(DirSearch* search, char* name);
+void DirSearchClose(DirSearch* search);
+
+// The module handle that the loader gave the plug-in (null where there is none).
+ModuleHandle PluginModuleHandle();
+
+// ---- Host side: what the stand-in host and the tests need. ----
+
+// A window that only receives messages. The handler gets typed characters
+// and every message from kMessageUser on; its result is the send's answer.
+typedef intptr_t (*WindowMessageHandler)(void* context, uint32_t message, uintptr_t wParam, intptr_t lParam);
+WindowHandle CreateMessageWindow(WindowMessageHandler handler, void* context);
+void DestroyMessageWindow(WindowHandle window);
+
+// Message boxes shown on this thread while capture is on are closed at once
+// (as if OK was pressed) and recorded.
+struct MessageBoxReport {
+  char text[512];
+  char caption[128];  // what the box showed: the system's default caption when none was given
+  bool hasOwner;
+  bool okButtonOnly;  // one OK button and nothing else
+  bool hasIcon;
+};
+void BeginMessageBoxCapture();
+int CapturedMessageBoxCount();
+const MessageBoxReport* CapturedMessageBox(int index);
+void EndMessageBoxCapture();
+
+// Loading a plug-in library the way a host does.
+void* LoadPluginLibrary(const char* path);
+void* FindPluginFunction(void* library, const char* name);
+void UnloadPluginLibrary(void* library);
+
+// Current directory, for tests and the stand-in host that stage texture files.
+bool SetCurrentDir(const char* path);

@@ -1,0 +1,33 @@
+// The seven record lists of the import that is running. They exist only
+// between CreateImportLists and DestroyImportLists; the readers reach them
+// through these accessors.
+#pragma once
+
+#include "records/record_list.h"
+
+struct ImportLists {
+  RecordList* vertices;     // type 1
+  RecordList* faces;        // type 2
+  RecordList* texCoords;    // type 1024
+  RecordList* textures;     // type 512
+  RecordList* animTextures; // type 4096
+  RecordList* type2048;     // type 2048, never filled
+  RecordList* groups;       // type 16
+};
+
+// Creates the lists in the order vertex, face, tex-coord, texture,
+// animated-texture, type 2048, group. False when any of them could not get
+// its storage (the lists that were made are then destroyed again).
+bool CreateImportLists();
+// Destroys them in the order texture, animated-texture, tex-coord, vertex,
+// face, type 2048, group. Harmless when none exist.
+void DestroyImportLists();
+
+const ImportLists& CurrentImportLists();
+RecordList& VertexList();
+RecordList& FaceList();
+RecordList& TexCoordList();
+RecordList& TextureList();
+RecordList& AnimTextureList();
+RecordList& Type2048List();
+RecordList& GroupList();

@@ -1,0 +1,61 @@
+#include "records/record_list.h"
+
+#include <cstring>
+
+#include "common/memory.h"
+
+namespace {
+
+struct CatalogueEntry {
+  int32_t typeCode;
+  int32_t recordSize;
+};
+
+// The host's record types and their sizes.
+const CatalogueEntry kCatalogue[] = {
+    {1, 24},  {2, 20},  {4, 24},    {8, 8},     {16, 104},   {32, 8},    {64, 60},
+    {128, 76}, {256, 12}, {512, 524}, {1024, 36}, {2048, 56}, {4096, 112},
+};
+
+// Lists stay far below this; it keeps capacity * elementSize inside int32.
+const uint64_t kMaxStorageBytes = 0x7FFFFFFF;
+
+}  // namespace
+
+int32_t RecordSizeOfType(int32_t typeCode) {
+  for (const CatalogueEntry& e : kCatalogue)
+    if (e.typeCode == typeCode) return e.recordSize;
+  return 0;
+}
+
+RecordList::RecordList(int32_t code)
+    : typeCode(code), capacity(kRecordListGrowth), data(nullptr), count(0), elementSize(0) {
+  int32_t size = RecordSizeOfType(code);
+  if (size == 0) return;
+  elementSize = size;
+  data = static_cast<uint8_t*>(AllocBytes(static_cast<size_t>(capacity) * static_cast<size_t>(size)));
+}
+
+RecordList::~RecordList() { FreeBytes(data); }
+
+bool RecordList::Add(const void* record) {
+  if (!data) return false;
+  while (count >= capacity) {
+    size_t bytes = 0;
+    if (!CheckedMulAdd(static_cast<uint64_t>(capacity) + kRecordListGrowth, static_cast<uint64_t>(elementSize), 0,
+                       kMaxStorageBytes, bytes)) {
+      NoteAllocationFailure();
+      return false;
+    }
+    uint8_t* grown = static_cast<uint8_t*>(AllocBytes(bytes));
+    if (!grown) return false;
+    std::memcpy(grown, data, static_cast<size_t>(capacity) * static_cast<size_t>(elementSize));
+    FreeBytes(data);
+    data = grown;
+    capacity += kRecordListGrowth;
+  }
+  std::memcpy(data + static_cast<size_t>(count) * static_cast<size_t>(elementSize), record,
+              static_cast<size_t>(elementSize));
+  ++count;
+  return true;
+}

@@ -1,0 +1,49 @@
+// A growable array of fixed-size records of one host record type: the form
+// in which every result of an import reaches the host.
+#pragma once
+
+#include <cstdint>
+
+// Host record type codes of the lists an import delivers.
+const int32_t kVertexRecordType = 1;
+const int32_t kFaceRecordType = 2;
+const int32_t kGroupRecordType = 16;
+const int32_t kTextureRecordType = 512;
+const int32_t kTexCoordRecordType = 1024;
+const int32_t kType2048RecordType = 2048;
+const int32_t kAnimTextureRecordType = 4096;
+
+// Record size of a host record type; 0 for a code the catalogue does not know.
+int32_t RecordSizeOfType(int32_t typeCode);
+
+const int32_t kRecordListGrowth = 10000;
+
+class RecordList {
+ public:
+  // A code outside the catalogue gives a list with no storage that refuses
+  // every Add; a failed allocation leaves the list without storage too, and
+  // AllocationFailed() tells the import.
+  explicit RecordList(int32_t typeCode);
+  ~RecordList();
+  RecordList(const RecordList&) = delete;
+  RecordList& operator=(const RecordList&) = delete;
+
+  // Appends a copy of elementSize bytes. False (nothing appended) when the
+  // list has no storage or cannot grow.
+  bool Add(const void* record);
+  int32_t GetCount() const { return count; }
+  // No bound check: valid for 0 <= index < GetCount().
+  void* GetItem(int32_t index) const { return data + index * elementSize; }
+  void* GetData() const { return data; }
+  int32_t GetTypeCode() const { return typeCode; }
+  int32_t GetCapacity() const { return capacity; }
+  int32_t GetElementSize() const { return elementSize; }
+  bool HasStorage() const { return data != nullptr; }
+
+ private:
+  int32_t typeCode;
+  int32_t capacity;
+  uint8_t* data;
+  int32_t count;
+  int32_t elementSize;
+};

@@ -1,0 +1,11 @@
+#include "records/texture_records.h"
+
+#include <cstring>
+
+#include "common/memory.h"
+
+uint8_t* NewPlaceholderImage() {
+  uint8_t* pixels = static_cast<uint8_t*>(AllocBytes(kPlaceholderBytes));
+  if (pixels) std::memset(pixels, 0xFF, kPlaceholderBytes);
+  return pixels;
+}

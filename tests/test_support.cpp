@@ -1,0 +1,73 @@
+#include "tests/test_support.h"
+
+#include <filesystem>
+#include <random>
+
+#include "records/import_lists.h"
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    fs::path p = fs::temp_directory_path() / ("pofimport-test-" + std::to_string(rd()));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      path_ = p.generic_string();
+      return;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+CurrentDirScope::CurrentDirScope(const std::string& dir) : previous_(fs::current_path().generic_string()) {
+  SetCurrentDir(dir.c_str());
+}
+CurrentDirScope::~CurrentDirScope() { SetCurrentDir(previous_.c_str()); }
+
+LogWindow::LogWindow() : window_(CreateMessageWindow(&LogWindow::Handle, this)) {}
+LogWindow::~LogWindow() { DestroyMessageWindow(window_); }
+
+intptr_t LogWindow::Handle(void* context, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  LogWindow* self = static_cast<LogWindow*>(context);
+  if (message == kMessageChar) {
+    self->text_ += static_cast<char>(wParam);
+    self->lParams_.push_back(lParam);
+  }
+  return 1;
+}
+
+std::vector<std::string> LogWindow::Lines() const {
+  std::vector<std::string> lines;
+  std::string current;
+  for (char c : text_) {
+    current += c;
+    if (c == '\n') {
+      lines.push_back(current);
+      current.clear();
+    }
+  }
+  if (!current.empty()) lines.push_back(current);
+  return lines;
+}
+
+ImportOutcome ImportBytes(const Bytes& bytes, const HostOptions& options) {
+  TempDir dir;
+  dir.Write("model.pof", bytes);
+  return RunHostImport(LinkedPlugin(), dir.File("model.pof").c_str(), options);
+}
+
+ImportListsScope::ImportListsScope() { CreateImportLists(); }
+ImportListsScope::~ImportListsScope() { DestroyImportLists(); }
+
+std::string BuiltPluginPath() {
+#if defined(_WIN32)
+  return std::string(POFIMPORT_BINARY_DIR) + "/pofimport.dll";
+#else
+  return std::string(POFIMPORT_BINARY_DIR) + "/pofimport.so";
+#endif
+}

@@ -1,0 +1,65 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tools/host_session.h"
+#include "tools/pof_builder.h"
+
+// A fresh empty folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  bool Write(const std::string& name, const Bytes& bytes) const { return WriteBytesToFile(File(name), bytes); }
+
+ private:
+  std::string path_;
+};
+
+// Runs with the current directory switched to `dir`, and back.
+class CurrentDirScope {
+ public:
+  explicit CurrentDirScope(const std::string& dir);
+  ~CurrentDirScope();
+
+ private:
+  std::string previous_;
+};
+
+// A window that collects the characters typed into it.
+class LogWindow {
+ public:
+  LogWindow();
+  ~LogWindow();
+  WindowHandle Handle() const { return window_; }
+  const std::string& Text() const { return text_; }
+  std::vector<std::string> Lines() const;
+  const std::vector<intptr_t>& LParams() const { return lParams_; }
+
+ private:
+  static intptr_t Handle(void* context, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  WindowHandle window_;
+  std::string text_;
+  std::vector<intptr_t> lParams_;
+};
+
+// Writes `bytes` into a temporary folder and imports it through the exports
+// linked into the test program.
+ImportOutcome ImportBytes(const Bytes& bytes, const HostOptions& options = HostOptions());
+
+// The current import's lists exist for the scope (for tests of the readers
+// below the import run).
+class ImportListsScope {
+ public:
+  ImportListsScope();
+  ~ImportListsScope();
+};
+
+// Path of the plug-in module built beside the tests.
+std::string BuiltPluginPath();

@@ -1,0 +1,61 @@
+// The host's side of the plug-in boundary, shared by the stand-in host
+// (pofhost), the tests and the fuzz targets: load the library, drive its
+// exports, and copy everything it delivers while each message is handled.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct PluginApi {
+  void* library = nullptr;
+  int32_t(PLUGIN_STDCALL* GetType)() = nullptr;
+  const char*(PLUGIN_STDCALL* GetInfo)(int32_t) = nullptr;
+  const char*(PLUGIN_STDCALL* ReturnLabel)(int32_t) = nullptr;
+  int32_t(PLUGIN_STDCALL* InitWindow)(WindowHandle) = nullptr;
+  int32_t(PLUGIN_STDCALL* ReturnData)(uint32_t, uint32_t) = nullptr;
+  int32_t(PLUGIN_STDCALL* ExecFunction)(const char*) = nullptr;
+};
+
+// Loads the library at `path` and finds the six functions by name. On
+// failure `error` says what is missing.
+bool LoadPlugin(const char* path, PluginApi& api, std::string& error);
+// The exports of the plug-in code linked into this program.
+PluginApi LinkedPlugin();
+void UnloadPlugin(PluginApi& api);
+
+// One record array as the host received it.
+struct Delivery {
+  uint32_t message = 0;
+  uintptr_t address = 0;
+  int32_t count = 0;
+  std::vector<uint8_t> bytes;  // count * record size, copied during the message
+  // For the texture messages: each record's pixel buffers (frames in order),
+  // copied during the message as far as the size code announces.
+  std::vector<std::vector<std::vector<uint8_t>>> pixels;
+};
+
+struct ImportOutcome {
+  int32_t result = -1;
+  std::vector<Delivery> deliveries;          // in the order received
+  std::vector<MessageBoxReport> messageBoxes;  // shown during the import
+};
+
+struct HostOptions {
+  bool giveWindow = true;       // call InitWindow with the host's window
+  uint32_t refuseMessage = 0;   // answer this message with 0
+};
+
+// Runs one import through `api` with a fresh host window; message boxes are
+// captured and closed.
+ImportOutcome RunHostImport(const PluginApi& api, const char* path, const HostOptions& options = HostOptions());
+
+// Record size of what each host message carries; 0 for an unknown message.
+int32_t RecordSizeOfMessage(uint32_t message);
+const char* NameOfMessage(uint32_t message);
+const Delivery* FindDelivery(const ImportOutcome& outcome, uint32_t message);
+
+// Code page 1251 text as UTF-8, for printing.
+std::string Cp1251ToUtf8(const char* text);

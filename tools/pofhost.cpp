@@ -1,0 +1,156 @@
+// pofhost: plays the host application. It loads the plug-in library the way
+// a host does, asks for its kind, description and filter, gives it a window,
+// imports one model and prints what it received.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "plugin/exports.h"
+#include "records/records.h"
+#include "tools/host_session.h"
+
+namespace {
+
+#if defined(_WIN32)
+const char kDefaultPlugin[] = "pofimport.dll";
+#else
+const char kDefaultPlugin[] = "pofimport.so";
+#endif
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: pofhost [options] MODEL.pof\n"
+               "  --plugin PATH   the plug-in library (default: %s beside pofhost)\n"
+               "  --lang en|ru    language of the description and filter (default en)\n"
+               "  --records       print every record received\n"
+               "  --refuse N      answer host message N (e.g. 1246) with 0\n"
+               "  --no-window     import without giving the plug-in a window\n"
+               "Texture images are searched in the current directory.\n",
+               kDefaultPlugin);
+}
+
+std::string BesideProgram(const char* argv0, const char* name) {
+  std::string dir = argv0;
+  size_t slash = dir.find_last_of("/\\");
+  if (slash == std::string::npos) return name;
+  return dir.substr(0, slash + 1) + name;
+}
+
+void PrintIndented(const std::string& text) {
+  std::printf("  ");
+  for (char c : text) {
+    std::putchar(c);
+    if (c == '\n') std::printf("  ");
+  }
+  std::printf("\n");
+}
+
+template <typename Record>
+Record RecordAt(const Delivery& d, int32_t i) {
+  Record r;
+  std::memcpy(&r, d.bytes.data() + static_cast<size_t>(i) * sizeof r, sizeof r);
+  return r;
+}
+
+void PrintRecords(const Delivery& d) {
+  for (int32_t i = 0; i < d.count && !d.bytes.empty(); ++i) {
+    switch (d.message) {
+      case kFacesMessage: {
+        FaceRecord f = RecordAt<FaceRecord>(d, i);
+        std::printf("    face %d: %d %d %d flags 0x%X color 0x%06X\n", i, f.vertexA, f.vertexB, f.vertexC,
+                    f.flags, static_cast<unsigned>(f.color));
+        break;
+      }
+      case kGroupsMessage: {
+        GroupRecord g = RecordAt<GroupRecord>(d, i);
+        std::printf("    group %d: \"%.*s\"\n", i, static_cast<int>(sizeof g.name), g.name);
+        break;
+      }
+      case kVerticesMessage: {
+        VertexRecord v = RecordAt<VertexRecord>(d, i);
+        std::printf("    vertex %d: %.9g %.9g %.9g group %d\n", i, v.x, v.y, v.z, v.groupNumber);
+        break;
+      }
+      case kTexCoordsMessage: {
+        TexCoordRecord t = RecordAt<TexCoordRecord>(d, i);
+        std::printf("    face %d: %s %d  (%d,%d) (%d,%d) (%d,%d)\n", t.faceIndex,
+                    t.animated ? "animated texture" : "texture", t.listIndex, t.uA, t.vA, t.uB, t.vB, t.uC, t.vC);
+        break;
+      }
+      case kTexturesMessage: {
+        TextureRecord t = RecordAt<TextureRecord>(d, i);
+        SizePair s = SizeFromSizeCode(t.sizeCode);
+        std::printf("    texture %d: \"%.*s\" %dx%d\n", i, static_cast<int>(sizeof t.name) - 1, t.name, s.width,
+                    s.height);
+        break;
+      }
+      case kAnimTexturesMessage: {
+        AnimTextureRecord a = RecordAt<AnimTextureRecord>(d, i);
+        std::printf("    animated texture %d: \"%.*s\" %d frames\n", i, static_cast<int>(sizeof a.name) - 1,
+                    a.name, a.frameCount);
+        for (int32_t k = 0; a.frames && k < a.frameCount; ++k) {
+          SizePair s = SizeFromSizeCode(a.frames[k].sizeCode);
+          std::printf("      frame %d: \"%.*s\" %dx%d\n", k, static_cast<int>(sizeof a.frames[k].name) - 1,
+                      a.frames[k].name, s.width, s.height);
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string plugin = BesideProgram(argv[0], kDefaultPlugin);
+  int32_t language = 1;
+  bool records = false;
+  HostOptions options;
+  const char* model = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--plugin" && i + 1 < argc) plugin = argv[++i];
+    else if (a == "--lang" && i + 1 < argc) language = std::string(argv[++i]) == "ru" ? 0 : 1;
+    else if (a == "--records") records = true;
+    else if (a == "--refuse" && i + 1 < argc) options.refuseMessage = static_cast<uint32_t>(std::atoi(argv[++i]));
+    else if (a == "--no-window") options.giveWindow = false;
+    else if (a == "--help" || a == "-h") { Usage(); return 0; }
+    else if (!a.empty() && a[0] == '-') { Usage(); return 2; }
+    else model = argv[i];
+  }
+  if (!model) {
+    Usage();
+    return 2;
+  }
+
+  PluginApi api;
+  std::string error;
+  if (!LoadPlugin(plugin.c_str(), api, error)) {
+    std::fprintf(stderr, "pofhost: %s\n", error.c_str());
+    return 2;
+  }
+  int32_t type = api.GetType();
+  std::printf("plug-in %s, kind %d\n", plugin.c_str(), type);
+  if (type != 1) {
+    std::fprintf(stderr, "pofhost: not an import plug-in (kind %d)\n", type);
+    UnloadPlugin(api);
+    return 2;
+  }
+  std::printf("description (%s):\n", language ? "en" : "ru");
+  PrintIndented(Cp1251ToUtf8(api.GetInfo(language)));
+  std::printf("filter: %s\n", Cp1251ToUtf8(api.ReturnLabel(language)).c_str());
+
+  std::printf("import \"%s\"\n", model);
+  ImportOutcome outcome = RunHostImport(api, model, options);
+  for (const Delivery& d : outcome.deliveries) {
+    std::printf("  message %u (WM_USER + %u) %s: %d records\n", d.message, d.message - kMessageUser,
+                NameOfMessage(d.message), d.count);
+    if (records) PrintRecords(d);
+  }
+  for (const MessageBoxReport& box : outcome.messageBoxes)
+    std::printf("message box: \"%s\"\n", Cp1251ToUtf8(box.text).c_str());
+  std::printf("result: %d\n", outcome.result);
+  UnloadPlugin(api);
+  return outcome.result == 1 ? 0 : 1;
+}
