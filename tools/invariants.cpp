@@ -1,0 +1,119 @@
+#include "tools/invariants.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "plugin/exports.h"
+#include "records/records.h"
+
+namespace {
+
+const uint32_t kOrder[] = {kFacesMessage,    kGroupsMessage,       kVerticesMessage, kTexCoordsMessage,
+                           kTexturesMessage, kAnimTexturesMessage, kType2048Message};
+
+template <typename Record>
+Record At(const Delivery& d, int32_t i) {
+  Record r;
+  std::memcpy(&r, d.bytes.data() + static_cast<size_t>(i) * sizeof r, sizeof r);
+  return r;
+}
+
+bool Terminated(const char* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
+
+bool IsFittedSide(int32_t side) {
+  return side == 8 || side == 16 || side == 32 || side == 64 || side == 128 || side == 256;
+}
+
+std::string CheckTexture(const TextureRecord& t, const std::vector<uint8_t>& pixels, const char* what, int32_t i) {
+  std::ostringstream e;
+  SizePair size = SizeFromSizeCode(t.sizeCode);
+  if (t.reserved != 0) e << what << " " << i << ": reserved is " << t.reserved;
+  else if (!t.pixels) e << what << " " << i << ": no pixel buffer";
+  else if (!IsFittedSide(size.width) || !IsFittedSide(size.height) || (t.sizeCode & ~0xFFFF) != 0)
+    e << what << " " << i << ": size code 0x" << std::hex << t.sizeCode;
+  else if (pixels.size() != static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 3)
+    e << what << " " << i << ": pixel buffer not copied whole";
+  else if (!Terminated(t.name, sizeof t.name))
+    e << what << " " << i << ": name not terminated";
+  return e.str();
+}
+
+}  // namespace
+
+std::string CheckImportInvariants(const ImportOutcome& outcome) {
+  std::ostringstream e;
+  const std::vector<Delivery>& d = outcome.deliveries;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (i >= 7 || d[i].message != kOrder[i]) return "message " + std::to_string(d[i].message) + " out of order";
+    if (d[i].address == 0) return std::string(NameOfMessage(d[i].message)) + " delivered without storage";
+    if (d[i].count < 0) return std::string(NameOfMessage(d[i].message)) + " with a negative count";
+  }
+  if (outcome.result != 1) {
+    if (outcome.result != 0) return "result " + std::to_string(outcome.result);
+    if (outcome.messageBoxes.size() != 1) return "a failed import showed " + std::to_string(outcome.messageBoxes.size()) + " message boxes";
+    return "";
+  }
+  if (d.size() != 7) return "a successful import delivered " + std::to_string(d.size()) + " lists";
+  if (!outcome.messageBoxes.empty()) return "a successful import showed a message box";
+  const Delivery& faces = d[0];
+  const Delivery& groups = d[1];
+  const Delivery& vertices = d[2];
+  const Delivery& texCoords = d[3];
+  const Delivery& textures = d[4];
+  const Delivery& animated = d[5];
+  if (d[6].count != 0) return "the type 2048 list is not empty";
+
+  for (int32_t i = 0; i < groups.count; ++i) {
+    GroupRecord g = At<GroupRecord>(groups, i);
+    std::string expected = "group " + std::to_string(i + 1);
+    if (std::strncmp(g.name, expected.c_str(), sizeof g.name) != 0) return "group " + std::to_string(i) + " misnamed";
+    for (size_t k = expected.size(); k < sizeof g.name; ++k)
+      if (g.name[k] != 0) return "group " + std::to_string(i) + " not zero-filled";
+  }
+  for (int32_t i = 0; i < vertices.count; ++i) {
+    VertexRecord v = At<VertexRecord>(vertices, i);
+    if (v.groupNumber < 0 || v.groupNumber > groups.count)
+      return "vertex " + std::to_string(i) + " names group " + std::to_string(v.groupNumber);
+    if (v.reserved1 != 0 || v.reserved2 != 0) return "vertex " + std::to_string(i) + " reserved fields set";
+  }
+  for (int32_t i = 0; i < faces.count; ++i) {
+    FaceRecord f = At<FaceRecord>(faces, i);
+    if (f.flags != kFaceFlags) return "face " + std::to_string(i) + " flags";
+    if ((f.color & 0xFF000000) != 0) return "face " + std::to_string(i) + " colour top byte";
+  }
+  int32_t previousFace = -1;
+  for (int32_t i = 0; i < texCoords.count; ++i) {
+    TexCoordRecord t = At<TexCoordRecord>(texCoords, i);
+    std::string which = "tex-coord " + std::to_string(i);
+    if (t.faceIndex <= previousFace || t.faceIndex >= faces.count) return which + " names face " + std::to_string(t.faceIndex);
+    previousFace = t.faceIndex;
+    if (t.animated != 0 && t.animated != 1) return which + " animated flag " + std::to_string(t.animated);
+    int32_t listCount = t.animated ? animated.count : textures.count;
+    if (t.listIndex < 0 || t.listIndex >= listCount) return which + " names texture " + std::to_string(t.listIndex);
+    FaceRecord f = At<FaceRecord>(faces, t.faceIndex);
+    if (f.color != kTexturedFaceColor) return which + " on a face that is not textured";
+    int32_t texels[] = {t.uA, t.vA, t.uB, t.vB, t.uC, t.vC};
+    for (int32_t texel : texels)
+      if (texel < 0 || texel > 64) return which + " texel " + std::to_string(texel);
+  }
+  for (int32_t i = 0; i < textures.count; ++i) {
+    std::string problem = CheckTexture(At<TextureRecord>(textures, i), textures.pixels[static_cast<size_t>(i)][0], "texture", i);
+    if (!problem.empty()) return problem;
+  }
+  for (int32_t i = 0; i < animated.count; ++i) {
+    AnimTextureRecord a = At<AnimTextureRecord>(animated, i);
+    std::string which = "animated texture " + std::to_string(i);
+    if (a.headerValue != kAnimTextureHeaderValue) return which + " header value";
+    if (a.frameCount < 2) return which + " has " + std::to_string(a.frameCount) + " frames";
+    if (!a.frames) return which + " has no frame array";
+    if (!Terminated(a.name, sizeof a.name)) return which + " name not terminated";
+    const std::vector<std::vector<uint8_t>>& frames = animated.pixels[static_cast<size_t>(i)];
+    if (frames.size() != static_cast<size_t>(a.frameCount)) return which + " frames not copied";
+    for (int32_t k = 0; k < a.frameCount; ++k) {
+      if (a.frames[k].sizeCode != a.frames[0].sizeCode) return which + " frame size codes differ";
+      std::string problem = CheckTexture(a.frames[k], frames[static_cast<size_t>(k)], "frame", k);
+      if (!problem.empty()) return which + " " + problem;
+    }
+  }
+  return e.str();
+}
