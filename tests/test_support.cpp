@@ -64,6 +64,11 @@ ImportOutcome ImportBytes(const Bytes& bytes, const HostOptions& options) {
 ImportListsScope::ImportListsScope() { CreateImportLists(); }
 ImportListsScope::~ImportListsScope() { DestroyImportLists(); }
 
+bool MakeDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::create_directory(path, ec);
+}
+
 std::string BuiltPluginPath() {
 #if defined(_WIN32)
   return std::string(POFIMPORT_BINARY_DIR) + "/pofimport.dll";

@@ -61,5 +61,7 @@ class ImportListsScope {
   ~ImportListsScope();
 };
 
+bool MakeDirectory(const std::string& path);
+
 // Path of the plug-in module built beside the tests.
 std::string BuiltPluginPath();
