@@ -2,21 +2,133 @@
 
 #include <cstring>
 
+#include "common/memory.h"
+#include "platform/platform.h"
 #include "records/import_lists.h"
 #include "records/texture_records.h"
+#include "texture/bmp_reader.h"
+#include "texture/fitting.h"
 
 namespace {
+
 TextureSlotTable g_slots = {};
+
+// "%s*.bmp" filled with a name of up to 94 characters fills 100 bytes.
+const int kPatternCapacity = 100;
+const size_t kMaxSearchableName = 94;
+
+// A name is searched for only in the current directory: one that holds a
+// path separator or a drive colon would send the search elsewhere, and one
+// too long for the pattern cannot be searched at all. Both count as names
+// with no matching file.
+bool IsSearchableName(const char* name) {
+  size_t length = std::strlen(name);
+  return length <= kMaxSearchableName && !std::strpbrk(name, "/\\:");
+}
+
+// Copies as much of `name` as fits, always zero-terminated; the rest of the
+// field keeps its zeros.
+void CopyName(char* field, size_t capacity, const char* name) {
+  size_t n = 0;
+  while (n + 1 < capacity && name[n]) ++n;
+  std::memcpy(field, name, n);
+  field[n] = 0;
+}
+
+// The image of `fileName` at exactly `target` size, so that a later frame of
+// an animated texture holds what frame 0's size code announces. Resampled
+// from the file itself; white at that size when the file is unreadable.
+uint8_t* LoadImageAtSize(const char* fileName, SizePair target) {
+  SizePair source = {0, 0};
+  uint8_t* image = ReadBmp(&source, fileName);
+  if (!image) {
+    size_t bytes = static_cast<size_t>(target.width) * static_cast<size_t>(target.height) * 3;
+    uint8_t* white = static_cast<uint8_t*>(AllocBytes(bytes));
+    if (white) std::memset(white, 0xFF, bytes);
+    return white;
+  }
+  if (source.width == target.width && source.height == target.height) return image;
+  return ResampleArea(target.width, target.height, image, source.width, source.height);
+}
+
+int32_t AppendStillTexture(const char* name, uint8_t* pixels, int32_t sizeCode) {
+  if (!pixels) return 0;
+  TextureRecord record = {};
+  record.pixels = pixels;
+  record.sizeCode = sizeCode;
+  CopyName(record.name, sizeof record.name, name);
+  TextureList().Add(&record);
+  return 1;
+}
+
+bool AppendAnimatedTexture(const char* name, const char* pattern, int32_t frameCount, const char* lastName) {
+  size_t bytes = 0;
+  if (!CheckedMulAdd(static_cast<uint64_t>(frameCount), sizeof(TextureRecord), 0, 0x7FFFFFFF, bytes)) {
+    NoteAllocationFailure();
+    return false;
+  }
+  TextureRecord* frames = static_cast<TextureRecord*>(AllocZeroedBytes(bytes));
+  if (!frames) return false;
+
+  // The second pass loads the frames. Should it report fewer entries than
+  // the first (the directory changed), a frame without an entry of its own
+  // takes the file name of the frame before it.
+  char current[kDirEntryNameCapacity];
+  DirSearch* search = DirSearchStart(pattern, current);
+  if (!search) CopyName(current, sizeof current, lastName);
+
+  SizePair frameSize = {0, 0};
+  frames[0].pixels = LoadFittedImage(current, &frameSize);
+  frames[0].sizeCode = MakeSizeCode(frameSize.width, frameSize.height);
+  CopyName(frames[0].name, sizeof frames[0].name, current);
+  bool ok = frames[0].pixels != nullptr;
+  for (int32_t k = 1; ok && k < frameCount; ++k) {
+    if (search) DirSearchNext(search, current);
+    frames[k].pixels = LoadImageAtSize(current, frameSize);
+    frames[k].sizeCode = frames[0].sizeCode;
+    CopyName(frames[k].name, sizeof frames[k].name, current);
+    ok = frames[k].pixels != nullptr;
+  }
+  DirSearchClose(search);
+  if (!ok) return false;
+
+  AnimTextureRecord record = {};
+  record.headerValue = kAnimTextureHeaderValue;
+  CopyName(record.name, sizeof record.name, name);
+  record.frameCount = frameCount;
+  record.frames = frames;
+  AnimTextureList().Add(&record);
+  return true;
+}
+
 }  // namespace
 
 int32_t LoadTexture(const char* name) {
-  TextureRecord record = {};
-  record.pixels = NewPlaceholderImage();
-  if (!record.pixels) return 0;
-  record.sizeCode = kPlaceholderSizeCode;
-  std::strncpy(record.name, name, sizeof record.name - 1);
-  TextureList().Add(&record);
-  return 0;
+  char pattern[kPatternCapacity] = {};
+  char entry[kDirEntryNameCapacity];
+  DirSearch* search = nullptr;
+  if (IsSearchableName(name) && FormatText(pattern, sizeof pattern, "%s*.bmp", name) >= 0)
+    search = DirSearchStart(pattern, entry);
+  if (!search) {
+    AppendStillTexture(name, NewPlaceholderImage(), kPlaceholderSizeCode);
+    return 0;
+  }
+
+  // Count the entries; every kind of entry counts, directories included.
+  int32_t count = 1;
+  char last[kDirEntryNameCapacity];
+  CopyName(last, sizeof last, entry);
+  while (DirSearchNext(search, last)) ++count;
+  DirSearchClose(search);
+
+  if (count == 1) {
+    SizePair size = {0, 0};
+    uint8_t* pixels = LoadFittedImage(entry, &size);
+    AppendStillTexture(name, pixels, MakeSizeCode(size.width, size.height));
+    return 1;
+  }
+  AppendAnimatedTexture(name, pattern, count, last);
+  return 1;
 }
 
 void ResetSlots() { g_slots.slotCount = 0; }
