@@ -9,6 +9,7 @@
 #include "plugin/exports.h"
 #include "records/records.h"
 #include "tools/host_session.h"
+#include "tools/pof_builder.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void Usage() {
                "  --plugin PATH   the plug-in library (default: %s beside pofhost)\n"
                "  --lang en|ru    language of the description and filter (default en)\n"
                "  --records       print every record received\n"
+               "  --dump-textures DIR  write every received pixel buffer to DIR as a 24-bit .bmp\n"
                "  --refuse N      answer host message N (e.g. 1246) with 0\n"
                "  --no-window     import without giving the plug-in a window\n"
                "Texture images are searched in the current directory.\n",
@@ -51,6 +53,35 @@ Record RecordAt(const Delivery& d, int32_t i) {
   Record r;
   std::memcpy(&r, d.bytes.data() + static_cast<size_t>(i) * sizeof r, sizeof r);
   return r;
+}
+
+bool IsTextureMessage(uint32_t message) { return message == kTexturesMessage || message == kAnimTexturesMessage; }
+
+// Writes what the host received for each texture (and each frame) as a
+// bitmap a person can open.
+void DumpTextures(const ImportOutcome& outcome, const std::string& folder) {
+  for (const Delivery& d : outcome.deliveries) {
+    if (!IsTextureMessage(d.message)) continue;
+    for (size_t i = 0; i < d.pixels.size(); ++i) {
+      for (size_t k = 0; k < d.pixels[i].size(); ++k) {
+        int32_t sizeCode;
+        if (d.message == kTexturesMessage) {
+          sizeCode = RecordAt<TextureRecord>(d, static_cast<int32_t>(i)).sizeCode;
+        } else {
+          sizeCode = RecordAt<AnimTextureRecord>(d, static_cast<int32_t>(i)).frames[k].sizeCode;
+        }
+        SizePair size = SizeFromSizeCode(sizeCode);
+        std::string name = d.message == kTexturesMessage
+                               ? "texture-" + std::to_string(i) + ".bmp"
+                               : "animated-" + std::to_string(i) + "-frame-" + std::to_string(k) + ".bmp";
+        std::string path = folder + "/" + name;
+        if (WriteBytesToFile(path, MakeBmp24(size.width, size.height, d.pixels[i][k])))
+          std::printf("  wrote %s (%dx%d)\n", path.c_str(), size.width, size.height);
+        else
+          std::fprintf(stderr, "pofhost: cannot write %s\n", path.c_str());
+      }
+    }
+  }
 }
 
 void PrintRecords(const Delivery& d) {
@@ -106,6 +137,7 @@ int main(int argc, char** argv) {
   std::string plugin = BesideProgram(argv[0], kDefaultPlugin);
   int32_t language = 1;
   bool records = false;
+  std::string dumpFolder;
   HostOptions options;
   const char* model = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -113,6 +145,7 @@ int main(int argc, char** argv) {
     if (a == "--plugin" && i + 1 < argc) plugin = argv[++i];
     else if (a == "--lang" && i + 1 < argc) language = std::string(argv[++i]) == "ru" ? 0 : 1;
     else if (a == "--records") records = true;
+    else if (a == "--dump-textures" && i + 1 < argc) dumpFolder = argv[++i];
     else if (a == "--refuse" && i + 1 < argc) options.refuseMessage = static_cast<uint32_t>(std::atoi(argv[++i]));
     else if (a == "--no-window") options.giveWindow = false;
     else if (a == "--help" || a == "-h") { Usage(); return 0; }
@@ -146,8 +179,10 @@ int main(int argc, char** argv) {
   for (const Delivery& d : outcome.deliveries) {
     std::printf("  message %u (WM_USER + %u) %s: %d records\n", d.message, d.message - kMessageUser,
                 NameOfMessage(d.message), d.count);
-    if (records) PrintRecords(d);
+    // Textures are few and always shown; geometry records on request.
+    if (records || IsTextureMessage(d.message)) PrintRecords(d);
   }
+  if (!dumpFolder.empty()) DumpTextures(outcome, dumpFolder);
   for (const MessageBoxReport& box : outcome.messageBoxes)
     std::printf("message box: \"%s\"\n", Cp1251ToUtf8(box.text).c_str());
   std::printf("result: %d\n", outcome.result);
