@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,3 +115,9 @@ struct BmpBuilder {
     return b;
   }
 };
+
+// A file of 0 bytes.
+inline bool WriteEmptyFile(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  return f && std::fclose(f) == 0;
+}

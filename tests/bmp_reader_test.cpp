@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ struct RowLayoutCase {
   uint32_t padding;     // bytes behind them
 };
 
+void PrintTo(const RowLayoutCase& c, std::ostream* os) { *os << c.bits << " bits, " << c.width << " wide"; }
+
 class StoredRowLayout : public testing::TestWithParam<RowLayoutCase> {};
 
 TEST_P(StoredRowLayout, ThreeRowsWithGarbagePaddingReadBack) {
@@ -120,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RowLayoutCase{8, 2, 2, 2}, RowLayoutCase{8, 3, 3, 1}, RowLayoutCase{8, 4, 4, 0},
                     RowLayoutCase{8, 5, 5, 3}, RowLayoutCase{4, 1, 1, 3}, RowLayoutCase{4, 3, 2, 2},
                     RowLayoutCase{4, 5, 3, 1}, RowLayoutCase{4, 7, 4, 0}, RowLayoutCase{4, 8, 4, 0},
-                    RowLayoutCase{4, 9, 5, 3}, RowLayoutCase{4, 10, 5, 3}));
+                    RowLayoutCase{4, 9, 5, 3}, RowLayoutCase{4, 10, 5, 3}),
+    [](const testing::TestParamInfo<RowLayoutCase>& info) {
+      return "Bits" + std::to_string(info.param.bits) + "Width" + std::to_string(info.param.width);
+    });
 
 // --- Pixel order and palette.
 
@@ -220,6 +226,8 @@ struct HeaderOddity {
   void (*apply)(BmpBuilder&);
 };
 
+void PrintTo(const HeaderOddity& c, std::ostream* os) { *os << c.name; }
+
 class IgnoredHeaderField : public testing::TestWithParam<HeaderOddity> {};
 
 BmpBuilder PlainEightBit() {
@@ -271,6 +279,8 @@ struct RefusedCase {
   int32_t width, height, bits;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedHeader : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedHeader, NullUntouchedSizeAndNoAllocation) {
@@ -319,6 +329,8 @@ struct EmptyCase {
   const char* name;
   int32_t width, height, bits;
 };
+
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 
 class EmptyImage : public testing::TestWithParam<EmptyCase> {};
 
@@ -492,7 +504,7 @@ TEST(BmpFile, BareNameIsLookedUpInTheCurrentDirectory) {
 
 TEST(BmpFile, UnreadablePathsGiveNullAndUntouchedSize) {
   TempDir dir;
-  ASSERT_TRUE(dir.Write("empty.bmp", Bytes()));
+  ASSERT_TRUE(WriteEmptyFile(dir.File("empty.bmp")));
   ASSERT_TRUE(dir.Write("sixteen.bmp", BmpBuilder(2, 2, 16).Build()));
   for (const std::string& path : {dir.File("missing.bmp"), dir.File("empty.bmp"), dir.File("sixteen.bmp"),
                                   dir.Path(), std::string()}) {

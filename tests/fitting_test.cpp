@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ struct FitCase {
   int32_t source, fitted;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.source << " -> " << c.fitted; }
+
 class FitSizeTable : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FitSizeTable, SmallestPowerOfTwoFrom8To256) { EXPECT_EQ(FitSize(GetParam().source), GetParam().fitted); }
@@ -97,6 +100,10 @@ struct OverlapCase {
   float a, b, c, d;
   double expected;
 };
+
+void PrintTo(const OverlapCase& o, std::ostream* os) {
+  *os << "[" << o.a << ", " << o.b << "] and [" << o.c << ", " << o.d << "]";
+}
 
 class SegmentOverlapTable : public testing::TestWithParam<OverlapCase> {};
 
@@ -266,6 +273,8 @@ struct FileCase {
   int32_t width, height, bits;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
 class FittedFile : public testing::TestWithParam<FileCase> {};
 
 // Builds a file of the case's size with varied pixels.
@@ -355,7 +364,7 @@ TEST_P(UnreadableFile, GivesThePlaceholder) {
   if (which == "one") dir.Write("t.bmp", BmpBuilder(8, 8, 1).Build());
   if (which == "thirtytwo") dir.Write("t.bmp", BmpBuilder(2, 2, 32).Build());
   if (which == "topdown") dir.Write("t.bmp", MakeBmp24(2, -2, Bytes()));
-  if (which == "empty") dir.Write("t.bmp", Bytes());
+  if (which == "empty") WriteEmptyFile(dir.File("t.bmp"));
   if (which == "huge") dir.Write("t.bmp", BmpBuilder(30000, 30000, 24).Build());
   Fitted f;
   Load(f, which == "directory" ? dir.Path() : dir.File("t.bmp"));
