@@ -83,3 +83,7 @@ void UnloadPluginLibrary(void* library);
 
 // Current directory, for tests and the stand-in host that stage texture files.
 bool SetCurrentDir(const char* path);
+
+// Full path of the running program, so that tests find the files built
+// beside it (under wine a Windows path, not the compile-time one).
+bool ProgramFilePath(char* out, int capacity);

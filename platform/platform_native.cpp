@@ -169,3 +169,14 @@ void UnloadPluginLibrary(void* library) {
 }
 
 bool SetCurrentDir(const char* path) { return chdir(path) == 0; }
+
+bool ProgramFilePath(char* out, int capacity) {
+  if (capacity <= 0) return false;
+  ssize_t n = readlink("/proc/self/exe", out, static_cast<size_t>(capacity));
+  if (n <= 0 || n >= capacity) {
+    out[0] = 0;
+    return false;
+  }
+  out[n] = 0;
+  return true;
+}

@@ -71,6 +71,14 @@ bool MakeDirectory(const std::string& path) {
 
 std::string BuiltPluginPath() {
 #if defined(_WIN32)
+  // Under wine the build folder's path is a Unix one, which the Windows
+  // loader does not take; the DLL lies beside the test program.
+  char program[1024];
+  if (ProgramFilePath(program, sizeof program)) {
+    std::string path = program;
+    size_t slash = path.find_last_of("\\/");
+    if (slash != std::string::npos) return path.substr(0, slash + 1) + "pofimport.dll";
+  }
   return std::string(POFIMPORT_BINARY_DIR) + "/pofimport.dll";
 #else
   return std::string(POFIMPORT_BINARY_DIR) + "/pofimport.so";
