@@ -17,3 +17,9 @@ enum FileReadResult { kFileRead, kFileCannotOpen, kFileTooLarge, kFileOutOfMemor
 // cannot be read (a directory, on some systems) reads as empty.
 FileReadResult ReadFileBytes(const char* path, FileBytes& out);
 void FreeFileBytes(FileBytes& bytes);
+
+// Test hook: files ReadFileBytes was asked for (read or not), and the bytes
+// it read, since the last reset.
+void ResetFileReadCounts();
+int FileReadCount();
+uint64_t FileBytesRead();

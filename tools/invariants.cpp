@@ -3,7 +3,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "common/file_bytes.h"
+#include "common/memory.h"
 #include "plugin/exports.h"
+#include "plugin/import_run.h"
 #include "records/records.h"
 
 namespace {
@@ -51,6 +54,11 @@ std::string CheckImportInvariants(const ImportOutcome& outcome) {
   if (outcome.result != 1) {
     if (outcome.result != 0) return "result " + std::to_string(outcome.result);
     if (outcome.messageBoxes.size() != 1) return "a failed import showed " + std::to_string(outcome.messageBoxes.size()) + " message boxes";
+    // Lists go out only after a successful load, so a failed import that
+    // delivered any was refused by the host, and says so.
+    bool refused = std::strcmp(outcome.messageBoxes[0].text, kDeliveryRefusedText) == 0;
+    if (!d.empty() && !refused) return "a failed load delivered " + std::to_string(d.size()) + " lists";
+    if (d.empty() && refused) return "a refusal reported with nothing delivered";
     return "";
   }
   if (d.size() != 7) return "a successful import delivered " + std::to_string(d.size()) + " lists";
@@ -116,4 +124,123 @@ std::string CheckImportInvariants(const ImportOutcome& outcome) {
     }
   }
   return e.str();
+}
+
+namespace {
+
+// Sizes of everything the host received that the library keeps: pixel
+// buffer -> bytes its size code announces; frame array -> its bytes.
+struct KeptBlock {
+  const void* address;
+  size_t needed;
+  std::string what;
+};
+
+void CollectKept(const ImportOutcome& outcome, std::vector<KeptBlock>& kept) {
+  for (const Delivery& d : outcome.deliveries) {
+    if (d.message == kTexturesMessage) {
+      for (int32_t i = 0; i < d.count; ++i) {
+        TextureRecord t = At<TextureRecord>(d, i);
+        SizePair s = SizeFromSizeCode(t.sizeCode);
+        kept.push_back({t.pixels, static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3,
+                        "pixels of texture " + std::to_string(i)});
+      }
+    } else if (d.message == kAnimTexturesMessage) {
+      for (int32_t i = 0; i < d.count; ++i) {
+        AnimTextureRecord a = At<AnimTextureRecord>(d, i);
+        std::string which = "animated texture " + std::to_string(i);
+        if (a.frameCount <= 0 || !a.frames) continue;
+        kept.push_back({a.frames, static_cast<size_t>(a.frameCount) * sizeof(TextureRecord), which + " frame array"});
+        for (int32_t k = 0; k < a.frameCount; ++k) {
+          SizePair s = SizeFromSizeCode(a.frames[k].sizeCode);
+          kept.push_back({a.frames[k].pixels, static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3,
+                          which + " frame " + std::to_string(k) + " pixels"});
+        }
+      }
+    }
+  }
+}
+
+uint64_t FirstListBytes() {
+  const int32_t types[] = {kVertexRecordType,    kFaceRecordType,        kTexCoordRecordType, kTextureRecordType,
+                           kAnimTextureRecordType, kType2048RecordType, kGroupRecordType};
+  uint64_t bytes = 0;
+  for (int32_t t : types) bytes += static_cast<uint64_t>(RecordSizeOfType(t)) * kRecordListGrowth;
+  return bytes;
+}
+
+const uint64_t kFittedImageBytes = 256 * 256 * 3;
+const uint64_t kWorkBlockBytes = 3 * 65536 * 4;
+const uint64_t kTextureSlots = 100;
+const uint64_t kPlaceholderImageBytes = 64 * 64 * 3;
+// Room for the small buffers of the readers and the heap's own rounding.
+const uint64_t kSlackBytes = 256 * 1024;
+
+}  // namespace
+
+std::string CheckKeptBlocks(const ImportOutcome& outcome) {
+  if (!TrackingComplete()) return "the memory record ran out of memory";
+  std::vector<KeptBlock> kept;
+  CollectKept(outcome, kept);
+  size_t keptBytes = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    size_t size = 0;
+    if (!TrackedBlockSize(kept[i].address, &size)) return kept[i].what + " is no block of this import";
+    if (size < kept[i].needed)
+      return kept[i].what + " holds " + std::to_string(size) + " bytes, fewer than the " +
+             std::to_string(kept[i].needed) + " announced";
+    for (size_t j = 0; j < i; ++j)
+      if (kept[j].address == kept[i].address) return kept[i].what + " shares its block with " + kept[j].what;
+    keptBytes += size;
+  }
+  if (static_cast<size_t>(TrackedBlockCount()) != kept.size() || TrackedBlockBytes() != keptBytes)
+    return std::to_string(TrackedBlockCount() - static_cast<int>(kept.size())) + " blocks of " +
+           std::to_string(TrackedBlockBytes() - keptBytes) + " bytes leaked";
+  return "";
+}
+
+uint64_t ImportPeakLimit(int filesAskedFor, uint64_t bytesRead) {
+  uint64_t files = filesAskedFor > 0 ? static_cast<uint64_t>(filesAskedFor) : 0;
+  // Lists grow by at most half again, and while they grow old and new
+  // storage coexist: their first size twice over, and the records beyond
+  // it within the multiple of the bytes read.
+  return 2 * FirstListBytes() + kWorkBlockBytes + kFittedImageBytes + kTextureSlots * kPlaceholderImageBytes +
+         kSlackBytes + files * (kFittedImageBytes + sizeof(TextureRecord)) + 40 * bytesRead;
+}
+
+uint64_t ImportWorkLimit(int filesAskedFor, uint64_t bytesRead) {
+  uint64_t files = filesAskedFor > 0 ? static_cast<uint64_t>(filesAskedFor) : 0;
+  // Every file may be resampled once more: its work block and result.
+  return 2 * ImportPeakLimit(filesAskedFor, bytesRead) + files * (kWorkBlockBytes + kFittedImageBytes) +
+         kTextureSlots * (kWorkBlockBytes + kFittedImageBytes);
+}
+
+std::string RunCheckedImport(const PluginApi& api, const char* path, const HostOptions& options,
+                             ImportOutcome* outcomeOut) {
+  TrackAllocations(true);
+  ResetAllocationCount();
+  ResetFileReadCounts();
+  ImportOutcome outcome = RunHostImport(api, path, options);
+  std::string problem = CheckImportInvariants(outcome);
+  if (problem.empty()) problem = CheckKeptBlocks(outcome);
+  if (problem.empty()) {
+    uint64_t peak = ImportPeakBytes();
+    uint64_t limit = ImportPeakLimit(FileReadCount(), FileBytesRead());
+    if (peak > limit)
+      problem = "held " + std::to_string(peak) + " bytes at its peak, more than the " + std::to_string(limit) +
+                " that " + std::to_string(FileReadCount()) + " files of " + std::to_string(FileBytesRead()) +
+                " bytes allow";
+  }
+  if (problem.empty()) {
+    uint64_t work = AllocatedBytesTotal();
+    uint64_t limit = ImportWorkLimit(FileReadCount(), FileBytesRead());
+    if (work > limit)
+      problem = "asked for " + std::to_string(work) + " bytes in all, more than the " + std::to_string(limit) +
+                " that " + std::to_string(FileReadCount()) + " files of " + std::to_string(FileBytesRead()) +
+                " bytes allow";
+  }
+  FreeTrackedBlocks();
+  TrackAllocations(false);
+  if (outcomeOut) *outcomeOut = std::move(outcome);
+  return problem;
 }

@@ -10,3 +10,26 @@
 // A failed import (result 0) must have delivered nothing but what came
 // before a refusal, and shown exactly one message box.
 std::string CheckImportInvariants(const ImportOutcome& outcome);
+
+// With TrackAllocations on since just before the import: the blocks still
+// held are exactly the pixel buffers and frame arrays of the texture
+// records the host received, each at least as large as its record
+// announces. Anything else still held is a leak.
+std::string CheckKeptBlocks(const ImportOutcome& outcome);
+
+// What one import may use, given how many files it asked for and how many
+// bytes it read (the counters of common/file_bytes.h): the record lists at
+// their first size, one resampling's work block and result, a placeholder
+// per texture slot, for every file one fitted image and its frame record,
+// and a small multiple of the bytes read.
+uint64_t ImportPeakLimit(int filesAskedFor, uint64_t bytesRead);
+// The bytes it may ask for in all, freed or not: the measure of its work.
+uint64_t ImportWorkLimit(int filesAskedFor, uint64_t bytesRead);
+
+// One import for the sweeps and fuzzers: runs it with the memory record
+// on, checks the invariants, the blocks it kept and its peak and work
+// against the limits above, then frees what it kept, so that millions of
+// imports in one process do not pile up their pixel buffers. Empty when
+// everything holds; otherwise what broke.
+std::string RunCheckedImport(const PluginApi& api, const char* path, const HostOptions& options = HostOptions(),
+                             ImportOutcome* outcome = nullptr);

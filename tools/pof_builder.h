@@ -172,6 +172,53 @@ inline Bytes MakeBmp24(int32_t width, int32_t height, const Bytes& topDownBgr) {
   return b;
 }
 
+// A 4- or 8-bit bitmap (rows bottom-up, padded) from top-down palette
+// indices; the colour table holds `palette` (blue, green, red each) padded
+// with black to 2^bits entries, and the rows follow it.
+inline Bytes MakeBmpIndexed(int32_t width, int32_t height, int32_t bits, const Bytes& paletteBgr,
+                            const Bytes& topDownIndices) {
+  int32_t entries = 1 << bits;
+  int32_t rowBytes = bits == 4 ? (width + 1) / 2 : width;
+  int32_t stride = (rowBytes + 3) & ~3;
+  int32_t offBits = 54 + 4 * entries;
+  Bytes b;
+  PutText(b, "BM");
+  PutI32(b, offBits + stride * height);
+  PutI32(b, 0);
+  PutI32(b, offBits);
+  PutI32(b, 40);
+  PutI32(b, width);
+  PutI32(b, height);
+  PutI16(b, 1);
+  PutI16(b, bits);
+  PutI32(b, 0);
+  PutI32(b, stride * height);
+  PutI32(b, 2835);
+  PutI32(b, 2835);
+  PutI32(b, 0);
+  PutI32(b, 0);
+  for (int32_t e = 0; e < entries; ++e) {
+    for (size_t k = 0; k < 3; ++k) {
+      size_t i = static_cast<size_t>(e) * 3 + k;
+      b.push_back(i < paletteBgr.size() ? paletteBgr[i] : 0);
+    }
+    b.push_back(0);
+  }
+  for (int32_t r = height - 1; r >= 0; --r) {
+    Bytes row;
+    for (int32_t x = 0; x < width; ++x) {
+      size_t i = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      uint8_t index = i < topDownIndices.size() ? topDownIndices[i] : 0;
+      if (bits == 8) row.push_back(index);
+      else if (x % 2 == 0) row.push_back(static_cast<uint8_t>((index & 0x0F) << 4));
+      else row.back() = static_cast<uint8_t>(row.back() | (index & 0x0F));
+    }
+    row.resize(static_cast<size_t>(stride), 0);
+    PutBytes(b, row);
+  }
+  return b;
+}
+
 inline bool WriteBytesToFile(const std::string& path, const Bytes& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
