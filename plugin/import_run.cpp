@@ -4,6 +4,7 @@
 #include "plugin/exports.h"
 #include "pof/pof_reader.h"
 #include "records/import_lists.h"
+#include "records/texture_records.h"
 
 const char kDeliveryRefusedText[] = "error executing dll function";
 
@@ -15,7 +16,9 @@ const char kOutOfMemoryText[] = "FAILED. Out of memory.";
 // system's default caption and one OK button.
 void ShowFailure(const char* text) { ShowMessageBox(nullptr, text, nullptr, 0); }
 
-bool DeliverLists(WindowHandle hostWindow) {
+// Sends the lists in their fixed order; false at the first the host
+// refuses. `sent` counts the messages sent, the refused one included.
+bool DeliverLists(WindowHandle hostWindow, int& sent) {
   const ImportLists& lists = CurrentImportLists();
   struct Delivery {
     uint32_t message;
@@ -27,11 +30,36 @@ bool DeliverLists(WindowHandle hostWindow) {
       {kTexturesMessage, lists.textures},    {kAnimTexturesMessage, lists.animTextures},
       {kType2048Message, lists.type2048},
   };
+  sent = 0;
   for (const Delivery& d : deliveries) {
     uintptr_t address = reinterpret_cast<uintptr_t>(d.list->GetData());
+    ++sent;
     if (SendWindowMessage(hostWindow, d.message, address, d.list->GetCount()) == 0) return false;
   }
   return true;
+}
+
+// Pixel buffers and frame arrays become the library's for good once the
+// host has seen their records, since the host may keep their addresses.
+// Those of records the host never received (a failed load, or a refusal
+// before their message) nobody can reach: they go with their lists, so a
+// failed import keeps nothing.
+void FreeUndeliveredTextures(int sent) {
+  const int kTexturesSent = 5;  // faces, groups, vertices, tex-coords, textures
+  const int kAnimTexturesSent = 6;
+  if (sent < kTexturesSent) {
+    RecordList& textures = TextureList();
+    for (int32_t i = 0; i < textures.GetCount(); ++i)
+      FreeBytes(static_cast<TextureRecord*>(textures.GetItem(i))->pixels);
+  }
+  if (sent < kAnimTexturesSent) {
+    RecordList& animated = AnimTextureList();
+    for (int32_t i = 0; i < animated.GetCount(); ++i) {
+      AnimTextureRecord* a = static_cast<AnimTextureRecord*>(animated.GetItem(i));
+      for (int32_t k = 0; a->frames && k < a->frameCount; ++k) FreeBytes(a->frames[k].pixels);
+      FreeBytes(a->frames);
+    }
+  }
 }
 
 }  // namespace
@@ -45,14 +73,16 @@ int32_t RunImport(WindowHandle hostWindow, const char* path) {
   char failure[kProgressLineCapacity] = {};
   int32_t loaded = LoadPofFile(nullptr, path, failure, sizeof failure);
   int32_t result = 1;
+  int sent = 0;
   if (!loaded) {
     // A failed load is reported: the user learns why nothing was imported.
     ShowFailure(failure[0] ? failure : kOutOfMemoryText);
     result = 0;
-  } else if (!DeliverLists(hostWindow)) {
+  } else if (!DeliverLists(hostWindow, sent)) {
     ShowFailure(kDeliveryRefusedText);
     result = 0;
   }
+  FreeUndeliveredTextures(sent);
   DestroyImportLists();
   return result;
 }

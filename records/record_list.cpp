@@ -38,12 +38,27 @@ RecordList::RecordList(int32_t code)
 
 RecordList::~RecordList() { FreeBytes(data); }
 
+namespace {
+
+// The capacity stays a multiple of the growth step, and the first steps
+// are single ones (10000 to 20000 to 30000), but a large list grows by
+// about half its capacity: with a fixed step, every step copies the whole
+// list, and a model of a million faces would copy gigabytes. So appending
+// n records copies fewer than 3n records in all.
+uint64_t NextCapacity(int32_t capacity) {
+  uint64_t step = static_cast<uint64_t>(capacity) / 2 / kRecordListGrowth * kRecordListGrowth;
+  if (step < static_cast<uint64_t>(kRecordListGrowth)) step = kRecordListGrowth;
+  return static_cast<uint64_t>(capacity) + step;
+}
+
+}  // namespace
+
 bool RecordList::Add(const void* record) {
   if (!data) return false;
   while (count >= capacity) {
+    uint64_t next = NextCapacity(capacity);
     size_t bytes = 0;
-    if (!CheckedMulAdd(static_cast<uint64_t>(capacity) + kRecordListGrowth, static_cast<uint64_t>(elementSize), 0,
-                       kMaxStorageBytes, bytes)) {
+    if (!CheckedMulAdd(next, static_cast<uint64_t>(elementSize), 0, kMaxStorageBytes, bytes)) {
       NoteAllocationFailure();
       return false;
     }
@@ -52,7 +67,7 @@ bool RecordList::Add(const void* record) {
     std::memcpy(grown, data, static_cast<size_t>(capacity) * static_cast<size_t>(elementSize));
     FreeBytes(data);
     data = grown;
-    capacity += kRecordListGrowth;
+    capacity = static_cast<int32_t>(next);
   }
   std::memcpy(data + static_cast<size_t>(count) * static_cast<size_t>(elementSize), record,
               static_cast<size_t>(elementSize));

@@ -51,14 +51,24 @@ uint8_t* LoadImageAtSize(const char* fileName, SizePair target) {
   return ResampleArea(target.width, target.height, image, source.width, source.height);
 }
 
+// A buffer whose record could not be appended (the list could not grow)
+// is freed here: no record will ever lead to it.
 int32_t AppendStillTexture(const char* name, uint8_t* pixels, int32_t sizeCode) {
   if (!pixels) return 0;
   TextureRecord record = {};
   record.pixels = pixels;
   record.sizeCode = sizeCode;
   CopyName(record.name, sizeof record.name, name);
-  TextureList().Add(&record);
+  if (!TextureList().Add(&record)) {
+    FreeBytes(pixels);
+    return 0;
+  }
   return 1;
+}
+
+void FreeFrames(TextureRecord* frames, int32_t frameCount) {
+  for (int32_t k = 0; k < frameCount; ++k) FreeBytes(frames[k].pixels);
+  FreeBytes(frames);
 }
 
 bool AppendAnimatedTexture(const char* name, const char* pattern, int32_t frameCount, const char* lastName) {
@@ -90,14 +100,22 @@ bool AppendAnimatedTexture(const char* name, const char* pattern, int32_t frameC
     ok = frames[k].pixels != nullptr;
   }
   DirSearchClose(search);
-  if (!ok) return false;
+  // Memory ran out for a frame: the frames loaded so far go with the array
+  // (the array is zero-filled, so frames never loaded hold null).
+  if (!ok) {
+    FreeFrames(frames, frameCount);
+    return false;
+  }
 
   AnimTextureRecord record = {};
   record.headerValue = kAnimTextureHeaderValue;
   CopyName(record.name, sizeof record.name, name);
   record.frameCount = frameCount;
   record.frames = frames;
-  AnimTextureList().Add(&record);
+  if (!AnimTextureList().Add(&record)) {
+    FreeFrames(frames, frameCount);
+    return false;
+  }
   return true;
 }
 
