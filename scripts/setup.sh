@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs, on Debian 12, what building and testing both targets needs, and
+# only what is missing: nothing is downloaded when everything is there.
+# Runs apt-get through sudo when not started as root.
+set -euo pipefail
+
+packages=(
+  cmake make
+  g++-multilib libgtest-dev:i386          # the native target: 32-bit Linux code and its tests
+  googletest                              # GoogleTest's sources, built with the cross compiler
+  gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686   # the win32 target
+  wine wine32:i386 xvfb xauth             # running the win32 programs, with a virtual display
+  clang libclang-rt-14-dev                # the sanitizer and fuzzing builds
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "setup.sh: '$*' needs root, and there is no sudo" >&2
+    exit 1
+  fi
+}
+
+installed() {
+  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+}
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "setup.sh: enabling the i386 architecture"
+  as_root dpkg --add-architecture i386
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup.sh: everything needed is installed"
+  exit 0
+fi
+
+# The package lists are fetched only now, when something is to be installed
+# (on a fresh machine they are empty, and i386 packages are not in them).
+echo "setup.sh: installing ${missing[*]}"
+as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds both targets with warnings as errors and runs all their tests: the
+# native ones, then the win32 ones under wine on a virtual display. Ends
+# with one line "N passed, N failed" over both, and a non-zero exit code
+# when anything failed or did not build.
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 4)"
+cd "$root"
+
+"$root/scripts/setup.sh" || { echo "test.sh: setup failed"; echo "0 passed, 1 failed"; exit 1; }
+
+passed=0
+failed=0
+
+# Adds the counts of CTest's summary line ("... N tests failed out of M").
+count() {
+  local line
+  line="$(grep -E '[0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)"
+  if [[ "$line" =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    failed=$((failed + 1))  # no summary: ctest itself did not run through
+  fi
+}
+
+stop_wine() {
+  if [ -x build/win32/wine-run ]; then build/win32/wine-run --stop; fi
+}
+trap stop_wine EXIT
+
+for preset in native win32; do
+  echo "=== $preset: configure and build"
+  if ! cmake --preset "$preset" -DPOFIMPORT_WERROR=ON || ! cmake --build --preset "$preset" -j "$jobs"; then
+    echo "test.sh: the $preset build failed"
+    failed=$((failed + 1))
+    continue
+  fi
+  echo "=== $preset: tests"
+  log="$(mktemp)"
+  if [ "$preset" = win32 ]; then
+    # One virtual display for every program of the run (message boxes need
+    # one); the wineserver is stopped by the run's last test.
+    xvfb-run -a ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
+  else
+    ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
+  fi
+  count "$log"
+  rm -f "$log"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
