@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 
+#include "common/memory.h"
 #include "records/import_lists.h"
 
 namespace fs = std::filesystem;
@@ -61,7 +62,11 @@ ImportOutcome ImportBytes(const Bytes& bytes, const HostOptions& options) {
   return RunHostImport(LinkedPlugin(), dir.File("model.pof").c_str(), options);
 }
 
-ImportListsScope::ImportListsScope() { CreateImportLists(); }
+// As at the start of an import: no allocation failure left over from before.
+ImportListsScope::ImportListsScope() {
+  ClearAllocationFailure();
+  CreateImportLists();
+}
 ImportListsScope::~ImportListsScope() { DestroyImportLists(); }
 
 bool MakeDirectory(const std::string& path) {
