@@ -13,16 +13,6 @@
 namespace {
 
 // w x h pixels all of one colour (blue, green, red).
-Bytes Solid(int32_t w, int32_t h, uint8_t b, uint8_t g, uint8_t r) {
-  Bytes pixels;
-  for (int32_t i = 0; i < w * h; ++i) {
-    pixels.push_back(b);
-    pixels.push_back(g);
-    pixels.push_back(r);
-  }
-  return MakeBmp24(w, h, pixels);
-}
-
 Bytes SolidPixels(int32_t w, int32_t h, uint8_t b, uint8_t g, uint8_t r) {
   Bytes pixels;
   for (int32_t i = 0; i < w * h; ++i) {
@@ -32,6 +22,9 @@ Bytes SolidPixels(int32_t w, int32_t h, uint8_t b, uint8_t g, uint8_t r) {
   }
   return pixels;
 }
+
+// The same as a 24-bit bitmap file.
+Bytes Solid(int32_t w, int32_t h, uint8_t b, uint8_t g, uint8_t r) { return MakeBmp24(w, h, SolidPixels(w, h, b, g, r)); }
 
 Bytes PixelsOf(const TextureRecord& t) {
   SizePair s = SizeFromSizeCode(t.sizeCode);
