@@ -36,12 +36,16 @@ LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   WindowState* state = reinterpret_cast<WindowState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (state && (message == WM_CHAR || message >= WM_USER))
-    return state->handler(state->context, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    delete state;
+  if (state && (message == WM_CHAR || message >= WM_USER)) {
+    // No exception may unwind through the system's frames: a handler that
+    // fails answers 0, as a window that refuses the message.
+    try {
+      return state->handler(state->context, message, wParam, lParam);
+    } catch (...) {
+      return 0;
+    }
   }
+  if (message == WM_NCDESTROY) SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -218,7 +222,11 @@ WindowHandle CreateMessageWindow(WindowMessageHandler handler, void* context) {
 }
 
 void DestroyMessageWindow(WindowHandle window) {
-  if (window) DestroyWindow(static_cast<HWND>(window));
+  HWND w = static_cast<HWND>(window);
+  if (!w || !IsWindow(w)) return;
+  WindowState* state = reinterpret_cast<WindowState*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+  DestroyWindow(w);
+  delete state;
 }
 
 void BeginMessageBoxCapture() {
