@@ -16,7 +16,14 @@ const int32_t kAnimTextureRecordType = 4096;
 // Record size of a host record type; 0 for a code the catalogue does not know.
 int32_t RecordSizeOfType(int32_t typeCode);
 
+// The first capacity of every list and its growth step. The fuzz build
+// starts its lists small, so that every input runs through their growth
+// and an input costs a few allocations instead of 8.76 MB.
+#if defined(POFIMPORT_FUZZ_SMALL_LISTS)
+const int32_t kRecordListGrowth = 16;
+#else
 const int32_t kRecordListGrowth = 10000;
+#endif
 
 class RecordList {
  public:

@@ -37,24 +37,11 @@ struct Scene {
   std::vector<SampleFile> files;  // the model first
 };
 
-struct Measured {
-  ImportOutcome outcome;
-  std::string problem;  // from RunCheckedImport: invariants, leaks, limits
-  uint64_t peak = 0;    // bytes held at the import's peak, beyond its start
-  uint64_t work = 0;    // bytes asked for in all
-  int allocations = 0;
-};
-
-Measured ImportScene(const Scene& scene) {
+CheckedImport ImportScene(const Scene& scene) {
   TempDir dir;
   for (const SampleFile& f : scene.files) dir.Write(f.name, f.bytes);
   CurrentDirScope cd(dir.Path());
-  Measured m;
-  m.problem = RunCheckedImport(LinkedPlugin(), scene.files[0].name.c_str(), HostOptions(), &m.outcome);
-  m.peak = ImportPeakBytes();
-  m.work = AllocatedBytesTotal();
-  m.allocations = AllocationCount();
-  return m;
+  return RunCheckedImport(LinkedPlugin(), scene.files[0].name.c_str());
 }
 
 Scene ModelScene(const std::string& name, const Bytes& model, std::vector<SampleFile> more = {}) {
@@ -96,7 +83,7 @@ TEST_P(HugeClaimInTinyBitmap, IsReadWithoutAllocatingItsClaim) {
 
   // Through the whole import: the texture becomes the placeholder, and the
   // import holds little beyond its record lists.
-  Measured m = ImportScene(ModelScene("cube", samples::TexturedCube(), {{"cubeface.bmp", file}}));
+  CheckedImport m = ImportScene(ModelScene("cube", samples::TexturedCube(), {{"cubeface.bmp", file}}));
   EXPECT_EQ(m.problem, "");
   ASSERT_EQ(m.outcome.result, 1);
   const Delivery* textures = FindDelivery(m.outcome, kTexturesMessage);
@@ -105,7 +92,7 @@ TEST_P(HugeClaimInTinyBitmap, IsReadWithoutAllocatingItsClaim) {
   TextureRecord t;
   std::memcpy(&t, textures->bytes.data(), sizeof t);
   EXPECT_EQ(t.sizeCode, kPlaceholderSizeCode);
-  EXPECT_LT(m.peak, FirstListBytes() + 128 * 1024);
+  EXPECT_LT(m.peakBytes, FirstListBytes() + 128 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, HugeClaimInTinyBitmap, testing::Values(4, 8, 24));
@@ -138,7 +125,7 @@ class CountClaims : public testing::TestWithParam<ClaimCase> {};
 TEST_P(CountClaims, CostOnlyWhatTheBytesHold) {
   // 100 instructions of 32767 each: 3.3 million claimed.
   Bytes model = Claims(GetParam().opcode, 100);
-  Measured m = ImportScene(ModelScene(GetParam().name, model));
+  CheckedImport m = ImportScene(ModelScene(GetParam().name, model));
   EXPECT_EQ(m.problem, "");
   ASSERT_EQ(m.outcome.result, 1);
   const Delivery* vertices = FindDelivery(m.outcome, kVerticesMessage);
@@ -146,8 +133,8 @@ TEST_P(CountClaims, CostOnlyWhatTheBytesHold) {
   EXPECT_EQ(vertices->count, 1) << "only the one point the bytes hold";
   EXPECT_EQ(FindDelivery(m.outcome, kFacesMessage)->count, 0);
   EXPECT_LE(FindDelivery(m.outcome, kGroupsMessage)->count, 0);
-  EXPECT_LT(m.peak, FirstListBytes() + 64 * 1024);
-  EXPECT_LT(m.work, FirstListBytes() + 64 * 1024);
+  EXPECT_LT(m.peakBytes, FirstListBytes() + 64 * 1024);
+  EXPECT_LT(m.workBytes, FirstListBytes() + 64 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(Opcodes, CountClaims,
@@ -186,14 +173,14 @@ void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
 class LargeModel : public testing::TestWithParam<LargeCase> {};
 
 TEST_P(LargeModel, CostsAFixedMultipleOfWhatItHolds) {
-  Measured m = ImportScene(ModelScene(GetParam().name, GetParam().model));
+  CheckedImport m = ImportScene(ModelScene(GetParam().name, GetParam().model));
   EXPECT_EQ(m.problem, "");
   ASSERT_EQ(m.outcome.result, 1);
   const Delivery* d = FindDelivery(m.outcome, GetParam().message);
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->count, GetParam().records);
   uint64_t held = d->bytes.size();
-  EXPECT_LT(m.work, 2 * FirstListBytes() + 2 * GetParam().model.size() + 4 * held)
+  EXPECT_LT(m.workBytes, 2 * FirstListBytes() + 2 * GetParam().model.size() + 4 * held)
       << "the lists' growth copies their records a bounded number of times";
   EXPECT_LT(m.allocations, 64);
 }
@@ -227,13 +214,13 @@ std::vector<Scene> FailureScenes() {
 class AllocationFailure : public testing::TestWithParam<Scene> {};
 
 TEST_P(AllocationFailure, AtEveryStepFailsTheImportAndKeepsNothing) {
-  Measured clean = ImportScene(GetParam());
+  CheckedImport clean = ImportScene(GetParam());
   ASSERT_EQ(clean.problem, "");
   ASSERT_EQ(clean.outcome.result, 1);
   ASSERT_GT(clean.allocations, 7);
   for (int n = 1; n <= clean.allocations; ++n) {
     FailAllocationAfter(n);
-    Measured m = ImportScene(GetParam());
+    CheckedImport m = ImportScene(GetParam());
     FailAllocationAfter(0);
     EXPECT_EQ(m.problem, "") << "allocation " << n;
     EXPECT_EQ(m.outcome.result, 0) << "allocation " << n;
@@ -264,19 +251,19 @@ TEST(ImportCeiling, EndsARunawayImportAsOutOfMemory) {
   const size_t kCeiling = 24u * 1024u * 1024u;
   SetImportMemoryCeiling(kCeiling);
   // 10 names of 40 frames: 78 MB of frames, far beyond the ceiling.
-  Measured m = ImportScene(ManyFrames(10, 40));
+  CheckedImport m = ImportScene(ManyFrames(10, 40));
   SetImportMemoryCeiling(0);
   EXPECT_EQ(m.problem, "");
   EXPECT_EQ(m.outcome.result, 0);
   EXPECT_TRUE(m.outcome.deliveries.empty());
   ASSERT_EQ(m.outcome.messageBoxes.size(), 1u);
   EXPECT_STREQ(m.outcome.messageBoxes[0].text, kOutOfMemory);
-  EXPECT_LE(m.peak, kCeiling);
+  EXPECT_LE(m.peakBytes, kCeiling);
 }
 
 TEST(ImportCeiling, LeavesRoomForWhatFits) {
   SetImportMemoryCeiling(24u * 1024u * 1024u);
-  Measured m = ImportScene(ManyFrames(2, 20));  // 7.7 MB of frames
+  CheckedImport m = ImportScene(ManyFrames(2, 20));  // 7.7 MB of frames
   SetImportMemoryCeiling(0);
   EXPECT_EQ(m.problem, "");
   ASSERT_EQ(m.outcome.result, 1);

@@ -215,32 +215,35 @@ uint64_t ImportWorkLimit(int filesAskedFor, uint64_t bytesRead) {
          kTextureSlots * (kWorkBlockBytes + kFittedImageBytes);
 }
 
-std::string RunCheckedImport(const PluginApi& api, const char* path, const HostOptions& options,
-                             ImportOutcome* outcomeOut) {
+CheckedImport RunCheckedImport(const PluginApi& api, const char* path, const HostOptions& options) {
+  CheckedImport run;
   TrackAllocations(true);
   ResetAllocationCount();
   ResetFileReadCounts();
-  ImportOutcome outcome = RunHostImport(api, path, options);
-  std::string problem = CheckImportInvariants(outcome);
-  if (problem.empty()) problem = CheckKeptBlocks(outcome);
+  run.outcome = RunHostImport(api, path, options);
+  run.peakBytes = ImportPeakBytes();
+  run.workBytes = AllocatedBytesTotal();
+  run.allocations = AllocationCount();
+  run.filesAskedFor = FileReadCount();
+  run.bytesRead = FileBytesRead();
+  std::string problem = CheckImportInvariants(run.outcome);
+  if (problem.empty()) problem = CheckKeptBlocks(run.outcome);
+  const std::string files = std::to_string(run.filesAskedFor) + " files of " + std::to_string(run.bytesRead) + " bytes";
   if (problem.empty()) {
-    uint64_t peak = ImportPeakBytes();
-    uint64_t limit = ImportPeakLimit(FileReadCount(), FileBytesRead());
-    if (peak > limit)
-      problem = "held " + std::to_string(peak) + " bytes at its peak, more than the " + std::to_string(limit) +
-                " that " + std::to_string(FileReadCount()) + " files of " + std::to_string(FileBytesRead()) +
-                " bytes allow";
+    uint64_t limit = ImportPeakLimit(run.filesAskedFor, run.bytesRead);
+    if (run.peakBytes > limit)
+      problem = "held " + std::to_string(run.peakBytes) + " bytes at its peak, more than the " +
+                std::to_string(limit) + " that " + files + " allow";
   }
   if (problem.empty()) {
-    uint64_t work = AllocatedBytesTotal();
-    uint64_t limit = ImportWorkLimit(FileReadCount(), FileBytesRead());
-    if (work > limit)
-      problem = "asked for " + std::to_string(work) + " bytes in all, more than the " + std::to_string(limit) +
-                " that " + std::to_string(FileReadCount()) + " files of " + std::to_string(FileBytesRead()) +
-                " bytes allow";
+    uint64_t limit = ImportWorkLimit(run.filesAskedFor, run.bytesRead);
+    if (run.workBytes > limit)
+      problem = "asked for " + std::to_string(run.workBytes) + " bytes in all, more than the " +
+                std::to_string(limit) + " that " + files + " allow";
   }
+  run.problem = problem;
   FreeTrackedBlocks();
   TrackAllocations(false);
-  if (outcomeOut) *outcomeOut = std::move(outcome);
-  return problem;
+  ClearAllocationFailure();
+  return run;
 }

@@ -29,7 +29,15 @@ uint64_t ImportWorkLimit(int filesAskedFor, uint64_t bytesRead);
 // One import for the sweeps and fuzzers: runs it with the memory record
 // on, checks the invariants, the blocks it kept and its peak and work
 // against the limits above, then frees what it kept, so that millions of
-// imports in one process do not pile up their pixel buffers. Empty when
-// everything holds; otherwise what broke.
-std::string RunCheckedImport(const PluginApi& api, const char* path, const HostOptions& options = HostOptions(),
-                             ImportOutcome* outcome = nullptr);
+// imports in one process do not pile up their pixel buffers, and clears
+// the import's failure mark.
+struct CheckedImport {
+  ImportOutcome outcome;
+  std::string problem;  // empty when everything holds; otherwise what broke
+  uint64_t peakBytes = 0;  // held at the peak, beyond what was held at the start
+  uint64_t workBytes = 0;  // asked for in all
+  int allocations = 0;
+  int filesAskedFor = 0;
+  uint64_t bytesRead = 0;
+};
+CheckedImport RunCheckedImport(const PluginApi& api, const char* path, const HostOptions& options = HostOptions());

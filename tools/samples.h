@@ -27,7 +27,7 @@ inline std::vector<P> CubePoints(int32_t half) {
           {-half, -half, half},  {half, -half, half},  {half, half, half},  {-half, half, half}};
 }
 
-inline Bytes TexturedCube() {
+inline Bytes TexturedCubeCode() {
   const std::vector<C> quad = {{0, 0}, {kOne, 0}, {kOne, kOne}, {0, kOne}};
   BytecodeBuilder code;
   code.Points(CubePoints(kOne));
@@ -35,28 +35,37 @@ inline Bytes TexturedCube() {
                                                    {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
   for (const std::vector<int32_t>& side : sides) code.TexturedPolygon(0, side, quad);
   code.End();
-  return PofBuilder(8).Header(0).Textures({"cubeface"}).Bytecode(code.code).file;
+  return code.code;
 }
 
-// Two submodels, the second stacked on the first, with flat and textured sides.
-inline Bytes TwoParts() {
+inline Bytes TexturedCube() { return PofBuilder(8).Header(0).Textures({"cubeface"}).Bytecode(TexturedCubeCode()).file; }
+
+// Two submodels, the second stacked on the first, with flat and textured
+// sides; `base` and `top` are where their code starts.
+inline Bytes TwoPartsCode(int32_t* base, int32_t* top) {
   BytecodeBuilder code;
-  int32_t base = code.Position();
+  *base = code.Position();
   code.SubmodelPoints(CubePoints(kOne / 2));
   code.FlatPolygon(0x7C00, {0, 1, 2, 3});
   code.FlatPolygon(0x03E0, {5, 4, 7, 6});
   code.FlatPolygon(0x001F, {4, 0, 3, 7});
   code.Opaque(4, 32);
-  int32_t top = code.Position();
+  *top = code.Position();
   code.SubmodelPoints({{0, 0, 0}, {kOne, 0, 0}, {0, kOne, 0}});
   code.TexturedPolygon(0, {8, 9, 10}, {{0, 0}, {kOne / 2, 0}, {0, kOne / 2}});
   code.End();
+  return code.code;
+}
+
+inline Bytes TwoParts() {
+  int32_t base = 0, top = 0;
+  Bytes code = TwoPartsCode(&base, &top);
   return PofBuilder(8)
       .Header(2)
       .Submodel(0, -1, 0, 0, 0, base)
       .Submodel(1, 0, 0, 2 * kOne, 0, top)
       .Textures({"cubeface"})
-      .Bytecode(code.code)
+      .Bytecode(code)
       .file;
 }
 

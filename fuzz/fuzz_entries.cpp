@@ -1,0 +1,420 @@
+#include "fuzz/fuzz_entries.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "common/memory.h"
+#include "platform/platform.h"
+#include "plugin/exports.h"
+#include "pof/bytecode.h"
+#include "pof/pof_model.h"
+#include "records/records.h"
+#include "texture/bmp_reader.h"
+#include "texture/fitting.h"
+#include "texture/texture_slots.h"
+#include "tools/host_session.h"
+#include "tools/invariants.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Breach(const char* target, const std::string& problem) {
+  std::fprintf(stderr, "\nfuzz %s: %s\n", target, problem.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+void Require(bool holds, const char* target, const std::string& what) {
+  if (!holds) Breach(target, what);
+}
+
+// One folder of the process's own under the temporary folder, emptied
+// before every input: the current directory of the imports, so that their
+// texture lookups see the input's bitmaps and nothing else.
+class FuzzFolder {
+ public:
+  static FuzzFolder& Get() {
+    static FuzzFolder folder;
+    return folder;
+  }
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  bool Write(const std::string& name, const Bytes& bytes) const { return WriteBytesToFile(File(name), bytes); }
+  void Clear() const {
+    std::error_code ec;
+    for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) fs::remove_all(it->path(), ec);
+  }
+
+ private:
+  FuzzFolder() {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      fs::path p = fs::temp_directory_path() / ("pofimport-fuzz-" + std::to_string(rd()));
+      std::error_code ec;
+      if (fs::create_directory(p, ec)) path_ = p.generic_string();
+    }
+    if (path_.empty()) {
+      std::fprintf(stderr, "fuzz: cannot make a temporary folder\n");
+      std::abort();
+    }
+  }
+  ~FuzzFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string path_;
+};
+
+// The folder is the current directory while the scope lasts.
+class InsideFolder {
+ public:
+  explicit InsideFolder(const std::string& path) {
+    std::error_code ec;
+    previous_ = fs::current_path(ec).generic_string();
+    SetCurrentDir(path.c_str());
+  }
+  ~InsideFolder() { SetCurrentDir(previous_.c_str()); }
+
+ private:
+  std::string previous_;
+};
+
+void ImportModelFile(const char* target) {
+  FuzzFolder& folder = FuzzFolder::Get();
+  std::string problem;
+  {
+    InsideFolder inside(folder.Path());
+    problem = RunCheckedImport(LinkedPlugin(), "model.pof").problem;
+  }
+  if (!problem.empty()) Breach(target, problem);
+}
+
+// The texture names of the model's TXTR chunks, as far as they can be
+// found: every "TXTR" in the bytes is taken for a chunk header.
+std::vector<std::string> TextureNames(const uint8_t* pof, size_t size) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i + 10 <= size && names.size() < 100; ++i) {
+    if (std::memcmp(pof + i, "TXTR", 4) != 0) continue;
+    size_t p = i + 8;
+    uint32_t count = static_cast<uint32_t>(pof[p] | pof[p + 1] << 8);
+    p += 2;
+    for (uint32_t n = 0; n < count && names.size() < 100; ++n) {
+      const void* zero = std::memchr(pof + p, 0, size - p);
+      if (!zero) break;
+      size_t end = static_cast<size_t>(static_cast<const uint8_t*>(zero) - pof);
+      names.emplace_back(reinterpret_cast<const char*>(pof + p), end - p);
+      p = end + 1;
+    }
+  }
+  return names;
+}
+
+// A name whose files the lookup could find: one it searches for, that can
+// be part of a file name.
+bool UsableStem(const std::string& name) { return name.size() <= 94 && name.find_first_of("/\\:") == std::string::npos; }
+
+// The records a host would receive from the current lists, copied as the
+// stand-in host copies them.
+ImportOutcome OutcomeFromLists() {
+  const ImportLists& lists = CurrentImportLists();
+  const std::pair<uint32_t, RecordList*> order[] = {
+      {kFacesMessage, lists.faces},        {kGroupsMessage, lists.groups},
+      {kVerticesMessage, lists.vertices},  {kTexCoordsMessage, lists.texCoords},
+      {kTexturesMessage, lists.textures},  {kAnimTexturesMessage, lists.animTextures},
+      {kType2048Message, lists.type2048},
+  };
+  ImportOutcome outcome;
+  outcome.result = 1;
+  for (const auto& o : order) {
+    Delivery d;
+    d.message = o.first;
+    d.address = reinterpret_cast<uintptr_t>(o.second->GetData());
+    d.count = o.second->GetCount();
+    const uint8_t* records = static_cast<const uint8_t*>(o.second->GetData());
+    d.bytes.assign(records, records + static_cast<size_t>(d.count) * static_cast<size_t>(o.second->GetElementSize()));
+    for (int32_t i = 0; i < d.count; ++i) {
+      if (o.first == kTexturesMessage) {
+        const TextureRecord* t = static_cast<const TextureRecord*>(o.second->GetItem(i));
+        SizePair s = SizeFromSizeCode(t->sizeCode);
+        d.pixels.emplace_back(1);
+        if (t->pixels) d.pixels.back()[0].assign(t->pixels, t->pixels + static_cast<size_t>(s.width) * s.height * 3);
+      } else if (o.first == kAnimTexturesMessage) {
+        const AnimTextureRecord* a = static_cast<const AnimTextureRecord*>(o.second->GetItem(i));
+        d.pixels.emplace_back();
+        for (int32_t k = 0; a->frames && k < a->frameCount; ++k) {
+          SizePair s = SizeFromSizeCode(a->frames[k].sizeCode);
+          const uint8_t* px = a->frames[k].pixels;
+          d.pixels.back().emplace_back();
+          if (px) d.pixels.back().back().assign(px, px + static_cast<size_t>(s.width) * s.height * 3);
+        }
+      }
+    }
+    outcome.deliveries.push_back(std::move(d));
+  }
+  return outcome;
+}
+
+bool IsFittedSide(int32_t side) {
+  return side == 8 || side == 16 || side == 32 || side == 64 || side == 128 || side == 256;
+}
+
+// The texture records of the bytecode target, made once per process from
+// three small files: texture numbers 0 and 2 become still textures, 1 an
+// animated one of two frames. Their pixel buffers stay for the process,
+// which must run no other target (each fuzz program and each replay runs
+// one).
+struct BytecodeTextures {
+  std::vector<TextureRecord> still;
+  std::vector<AnimTextureRecord> animated;
+  TextureSlotTable slots;
+};
+
+const BytecodeTextures& TexturesForBytecode() {
+  static BytecodeTextures* made = nullptr;
+  if (made) return *made;
+  made = new BytecodeTextures();
+  FuzzFolder& folder = FuzzFolder::Get();
+  folder.Clear();
+  Bytes pixels(8 * 8 * 3, 0x40);
+  folder.Write("still.bmp", MakeBmp24(8, 8, pixels));
+  folder.Write("frame0.bmp", MakeBmp24(8, 8, pixels));
+  folder.Write("frame1.bmp", MakeBmp24(4, 4, pixels));
+  {
+    InsideFolder inside(folder.Path());
+    CreateImportLists();
+    ResetSlots();
+    AddTexture("still");
+    AddTexture("frame");
+    AddTexture("missing");
+    for (int32_t i = 0; i < TextureList().GetCount(); ++i)
+      made->still.push_back(*static_cast<const TextureRecord*>(TextureList().GetItem(i)));
+    for (int32_t i = 0; i < AnimTextureList().GetCount(); ++i)
+      made->animated.push_back(*static_cast<const AnimTextureRecord*>(AnimTextureList().GetItem(i)));
+    made->slots = Slots();
+    DestroyImportLists();
+  }
+  folder.Clear();
+  return *made;
+}
+
+bool SameSlots(const TextureSlotTable& a, const TextureSlotTable& b) {
+  if (a.slotCount != b.slotCount) return false;
+  for (int32_t i = 0; i < a.slotCount; ++i)
+    if (a.animated[i] != b.animated[i] || a.listIndex[i] != b.listIndex[i]) return false;
+  return true;
+}
+
+int32_t ReadI32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+const std::vector<FuzzTarget>& FuzzTargets() {
+  static const std::vector<FuzzTarget> targets = {
+      {"import_pof", &FuzzImportPof},
+      {"import_bitmaps", &FuzzImportWithBitmaps},
+      {"bitmap", &FuzzBitmapFile},
+      {"bytecode", &FuzzBytecode},
+  };
+  return targets;
+}
+
+const FuzzTarget* FindFuzzTarget(const std::string& name) {
+  for (const FuzzTarget& t : FuzzTargets())
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
+int FuzzImportPof(const uint8_t* data, size_t size) {
+  FuzzFolder& folder = FuzzFolder::Get();
+  folder.Clear();
+  Require(folder.Write("model.pof", Bytes(data, data + size)), "import_pof", "cannot write the model");
+  ImportModelFile("import_pof");
+  return 0;
+}
+
+Bytes PackModelWithBitmaps(const Bytes& pof, const std::vector<FuzzBitmap>& bitmaps) {
+  Bytes b = pof;
+  for (const FuzzBitmap& bmp : bitmaps) {
+    b.insert(b.end(), kFuzzBitmapMark, kFuzzBitmapMark + kFuzzBitmapMarkBytes);
+    b.push_back(bmp.selector);
+    PutBytes(b, bmp.bytes);
+  }
+  return b;
+}
+
+int FuzzImportWithBitmaps(const uint8_t* data, size_t size) {
+  const uint8_t* mark = reinterpret_cast<const uint8_t*>(kFuzzBitmapMark);
+  auto next = [&](size_t from) -> size_t {
+    for (size_t i = from; i + kFuzzBitmapMarkBytes <= size; ++i)
+      if (std::memcmp(data + i, mark, kFuzzBitmapMarkBytes) == 0) return i;
+    return size;
+  };
+  size_t pofEnd = next(0);
+  std::vector<std::string> names = TextureNames(data, pofEnd);
+
+  FuzzFolder& folder = FuzzFolder::Get();
+  folder.Clear();
+  Require(folder.Write("model.pof", Bytes(data, data + pofEnd)), "import_bitmaps", "cannot write the model");
+  size_t at = pofEnd;
+  for (size_t k = 0; at < size && k < kMaxFuzzBitmaps; ++k) {
+    size_t start = at + kFuzzBitmapMarkBytes;
+    size_t end = k + 1 < kMaxFuzzBitmaps ? next(start) : size;
+    at = end;
+    if (start >= end) continue;  // no selector byte
+    uint8_t selector = data[start];
+    std::string stem = "tex";
+    if (!names.empty()) {
+      const std::string& name = names[(selector & 0x7F) % names.size()];
+      if (UsableStem(name)) stem = name;
+    }
+    std::string file = (selector & 0x80) ? stem + ".bmp" : stem + std::to_string(k) + ".bmp";
+    // A name that is no valid file name on this system gets no file.
+    folder.Write(file, Bytes(data + start + 1, data + end));
+  }
+  ImportModelFile("import_bitmaps");
+  return 0;
+}
+
+int FuzzBitmapFile(const uint8_t* data, size_t size) {
+  const char* target = "bitmap";
+  if (size > 0x7FFFFFFF) return 0;
+  const uint32_t length = static_cast<uint32_t>(size);
+  TrackAllocations(true);
+  ClearAllocationFailure();
+  ResetAllocationCount();
+
+  // From memory: the reader's buffer is the only allocation, of exactly the
+  // claimed size, and it needs at most 24 bytes per byte of the file.
+  SizePair size0 = {-7, -7};
+  uint8_t* pixels = DecodeBmp(&size0, data, length);
+  Bytes decoded;
+  bool readable = pixels != nullptr;
+  if (readable) {
+    Require(size0.width >= 0 && size0.height >= 0, target, "a negative size was decoded");
+    uint64_t bytes = static_cast<uint64_t>(size0.width) * static_cast<uint64_t>(size0.height) * 3;
+    size_t held = 0;
+    Require(TrackedBlockSize(pixels, &held) && held == bytes, target,
+            "decoded buffer of " + std::to_string(held) + " bytes for " + std::to_string(size0.width) + " x " +
+                std::to_string(size0.height));
+    decoded.assign(pixels, pixels + bytes);
+    FreeBytes(pixels);
+  } else {
+    Require(size0.width == -7 && size0.height == -7, target, "a refused file changed the size pair");
+  }
+  Require(TrackedBlockCount() == 0, target, "the decoder leaked");
+  Require(AllocatedBytesTotal() <= 24ull * length, target,
+          "the decoder asked for " + std::to_string(AllocatedBytesTotal()) + " bytes for a file of " +
+              std::to_string(length));
+  Require(!AllocationFailed(), target, "the decoder ran out of memory");
+
+  // From a file, fitted.
+  FuzzFolder& folder = FuzzFolder::Get();
+  folder.Clear();
+  Require(folder.Write("image.bmp", Bytes(data, data + size)), target, "cannot write the bitmap");
+  ResetAllocationCount();
+  SizePair fitted = {-7, -7};
+  uint8_t* image = LoadFittedImage(folder.File("image.bmp").c_str(), &fitted);
+  Require(image != nullptr, target, "no fitted image");
+  if (readable) {
+    Require(fitted.width == FitSize(size0.width) && fitted.height == FitSize(size0.height), target,
+            "fitted to " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height));
+  } else {
+    Require(fitted.width == 64 && fitted.height == 64, target, "an unreadable file is not the placeholder");
+  }
+  Require(IsFittedSide(fitted.width) && IsFittedSide(fitted.height), target, "a fitted side is no power of two");
+  size_t fittedBytes = static_cast<size_t>(fitted.width) * static_cast<size_t>(fitted.height) * 3;
+  size_t held = 0;
+  Require(TrackedBlockSize(image, &held) && held == fittedBytes, target, "the fitted buffer is not of its size");
+  if (!readable) {
+    for (size_t i = 0; i < fittedBytes; ++i) Require(image[i] == 0xFF, target, "the placeholder is not white");
+  } else if (fitted.width == size0.width && fitted.height == size0.height) {
+    Require(std::memcmp(image, decoded.data(), fittedBytes) == 0, target, "an image of its fitted size changed");
+  }
+  FreeBytes(image);
+  Require(TrackedBlockCount() == 0, target, "fitting leaked");
+  // The file's bytes, the decoded image, one work block and one result.
+  const uint64_t kWorkBlockAndResult = 3 * 65536 * 4 + 256 * 256 * 3;
+  Require(AllocatedBytesTotal() <= 25ull * length + kWorkBlockAndResult, target,
+          "fitting asked for " + std::to_string(AllocatedBytesTotal()) + " bytes for a file of " +
+              std::to_string(length));
+  Require(!AllocationFailed(), target, "fitting ran out of memory");
+  TrackAllocations(false);
+  return 0;
+}
+
+Bytes PackBytecode(int8_t submodelCount, const std::vector<FuzzSubmodel>& submodels, const Bytes& code) {
+  Bytes b;
+  PutU8(b, static_cast<uint8_t>(submodelCount));
+  for (size_t i = 0; i < static_cast<size_t>(kSubmodelCapacity); ++i) {
+    FuzzSubmodel s = i < submodels.size() ? submodels[i] : FuzzSubmodel{0, 0, {0, 0, 0}};
+    PutI16(b, s.codeOffset);
+    PutU8(b, static_cast<uint8_t>(s.parent));
+    for (int32_t v : s.offset) PutI32(b, v);
+  }
+  PutBytes(b, code);
+  return b;
+}
+
+int FuzzBytecode(const uint8_t* data, size_t size) {
+  const char* target = "bytecode";
+  const BytecodeTextures& textures = TexturesForBytecode();
+  // Nothing else of this process loads models, so the table stays as made.
+  Require(SameSlots(Slots(), textures.slots), target, "the texture slots changed between inputs");
+
+  PofModel model = {};
+  const size_t table = 1 + kFuzzSubmodelBytes * kSubmodelCapacity;
+  uint8_t header[table] = {};
+  if (size) std::memcpy(header, data, size < table ? size : table);
+  model.submodelCount = static_cast<int8_t>(header[0]);
+  for (int32_t i = 0; i < kSubmodelCapacity; ++i) {
+    const uint8_t* e = header + 1 + kFuzzSubmodelBytes * static_cast<size_t>(i);
+    model.submodels[i].codeOffset = static_cast<int16_t>(e[0] | e[1] << 8);
+    model.submodels[i].parent = static_cast<int8_t>(e[2]);
+    for (int a = 0; a < 3; ++a) model.submodels[i].offset[a] = ReadI32(e + 3 + 4 * a);
+  }
+  const size_t codeSize = size > table ? size - table : 0;
+  if (codeSize > 0x7FFFFFFF) return 0;
+
+  TrackAllocations(true);
+  ClearAllocationFailure();
+  ResetAllocationCount();
+  Require(CreateImportLists(), target, "no record lists");
+  for (const TextureRecord& t : textures.still) TextureList().Add(&t);
+  for (const AnimTextureRecord& a : textures.animated) AnimTextureList().Add(&a);
+  // Exactly the bytecode's size, so that the address checker sees its end.
+  model.bytecode = static_cast<uint8_t*>(AllocBytes(codeSize));
+  Require(model.bytecode != nullptr, target, "no bytecode buffer");
+  if (codeSize) std::memcpy(model.bytecode, data + table, codeSize);
+  model.bytecodeSize = static_cast<int32_t>(codeSize);
+
+  Require(InterpretBytecode(&model, nullptr) == 1, target, "the run did not return 1");
+  Require(model.bytecode == nullptr, target, "the bytecode was not released");
+  Require(!AllocationFailed(), target, "the run ran out of memory");
+
+  ImportOutcome outcome = OutcomeFromLists();
+  std::string problem = CheckImportInvariants(outcome);
+  Require(problem.empty(), target, problem);
+  // Every record stands for bytes of the stream: a point for 12, a group for
+  // the 8 of its instruction, a face for at least 2 (a point number).
+  uint64_t bytes = codeSize;
+  Require(static_cast<uint64_t>(VertexList().GetCount()) * 12 <= bytes, target, "more vertices than the bytes hold");
+  Require(static_cast<uint64_t>(GroupList().GetCount()) * 8 <= bytes, target, "more groups than the bytes hold");
+  Require(static_cast<uint64_t>(FaceList().GetCount()) * 2 <= bytes, target, "more faces than the bytes hold");
+  DestroyImportLists();
+
+  Require(TrackedBlockCount() == 0, target,
+          std::to_string(TrackedBlockCount()) + " blocks of " + std::to_string(TrackedBlockBytes()) + " bytes leaked");
+  Require(ImportPeakBytes() <= ImportPeakLimit(0, bytes), target,
+          "held " + std::to_string(ImportPeakBytes()) + " bytes at the peak");
+  Require(AllocatedBytesTotal() <= ImportWorkLimit(0, bytes), target,
+          "asked for " + std::to_string(AllocatedBytesTotal()) + " bytes");
+  TrackAllocations(false);
+  return 0;
+}

@@ -1,0 +1,66 @@
+// The fuzz targets: one entry per target, each taking one input and
+// checking everything that must hold for it. They are shared by the
+// libFuzzer programs and by fuzz_replay, which runs them over files without
+// libFuzzer (the crashers of tests/crashers and the seed corpus, on every
+// target). An entry returns 0; a breach prints what broke and aborts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/pof_builder.h"
+
+typedef int (*FuzzEntry)(const uint8_t* data, size_t size);
+
+struct FuzzTarget {
+  const char* name;  // also the folder of its crashers and seeds
+  FuzzEntry entry;
+};
+
+// import_pof, import_bitmaps, bitmap, bytecode.
+const std::vector<FuzzTarget>& FuzzTargets();
+const FuzzTarget* FindFuzzTarget(const std::string& name);
+
+// import_pof: the input is a POF file, imported through the exports with
+// the stand-in host from an otherwise empty current directory.
+int FuzzImportPof(const uint8_t* data, size_t size);
+
+// import_bitmaps: a POF file and the bitmaps beside it. The input is the
+// POF file's bytes, then any number of bitmaps (at most kMaxFuzzBitmaps;
+// the rest of the input belongs to the last), each introduced by
+// kFuzzBitmapMark and one selector byte: its bits 0-6 pick one of the
+// texture names found in the model (modulo their number), and the file is
+// called "<name><k>.bmp", k being the bitmap's number from 0, or, with
+// bit 7 set, exactly "<name>.bmp". A name that cannot be a file name here
+// gets no file.
+int FuzzImportWithBitmaps(const uint8_t* data, size_t size);
+const char kFuzzBitmapMark[] = "#BITMAP#";
+const size_t kFuzzBitmapMarkBytes = 8;
+const size_t kMaxFuzzBitmaps = 32;
+struct FuzzBitmap {
+  uint8_t selector;
+  Bytes bytes;
+};
+Bytes PackModelWithBitmaps(const Bytes& pof, const std::vector<FuzzBitmap>& bitmaps);
+
+// bitmap: one bitmap file, decoded from memory and read and fitted from a
+// file by LoadFittedImage.
+int FuzzBitmapFile(const uint8_t* data, size_t size);
+
+// bytecode: the interpreter on a bytecode buffer. The input is the
+// header's submodel count (one signed byte, so that negative counts and
+// counts past the table's 10 entries occur), then the 10 submodel entries
+// of kFuzzSubmodelBytes each (code offset int16, widened with its sign;
+// parent int8; x, y, z offset int32), then the bytecode. A short input
+// leaves the rest of the table zero and the bytecode empty. Texture numbers
+// 0 and 2 have still textures and 1 an animated one.
+int FuzzBytecode(const uint8_t* data, size_t size);
+const size_t kFuzzSubmodelBytes = 15;
+struct FuzzSubmodel {
+  int16_t codeOffset;
+  int8_t parent;
+  int32_t offset[3];
+};
+Bytes PackBytecode(int8_t submodelCount, const std::vector<FuzzSubmodel>& submodels, const Bytes& code);

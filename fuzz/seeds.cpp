@@ -1,0 +1,174 @@
+// Writes the seed corpus of every fuzz target, from the project's own
+// sample models and bitmaps and a few models that reach the corners the
+// samples do not (other versions, every opcode, chains of submodels,
+// animated textures, damaged chunks):
+//   fuzz_seeds FOLDER     writes FOLDER/<target>/<seed>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_entries.h"
+#include "tools/samples.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using samples::C;
+using samples::kOne;
+using samples::P;
+using samples::Ramp;
+
+// Every opcode, an End in the middle, polygons of 0 to 5 corners, and
+// textured polygons of every texture slot the bytecode target has.
+Bytes EveryOpcodeCode(int32_t* sub0, int32_t* sub1, int32_t* sub2) {
+  BytecodeBuilder code;
+  code.Points({{0, 0, 0}, {kOne, 0, 0}, {0, kOne, 0}, {0, 0, kOne}, {kOne, kOne, 0}});
+  code.End();
+  code.FlatPolygon(0x7FFF, {0, 1, 2});
+  code.FlatPolygon(0x8000, {0, 1, 2, 3});
+  code.FlatPolygon(0x001F, {});
+  code.Opaque(4, 32).Opaque(5, 36).Opaque(6, 20).Opaque(8, 4);
+  *sub0 = code.Position();
+  code.SubmodelPoints({{kOne, 2 * kOne, -kOne}});
+  *sub1 = code.Position();
+  code.SubmodelPoints({});
+  *sub2 = code.Position();
+  code.SubmodelPoints({{-kOne, -kOne, -kOne}, {kOne / 3, kOne / 7, 5}});
+  const std::vector<C> corners = {{0, 0}, {kOne / 2, -kOne / 4}, {3 * kOne, kOne}, {kOne + 512, 511}, {-1, 98304}};
+  for (int32_t texture : {0, 1, 2, 3, -1})
+    code.TexturedPolygon(texture, {0, 1, 2, 3, 4}, corners);
+  code.TexturedPolygon(1, {4, 3, 2, 1}, {corners.begin(), corners.begin() + 4});
+  code.End();
+  return code.code;
+}
+
+std::vector<SampleFile> PofSeeds() {
+  std::vector<SampleFile> seeds = SampleModels();
+  int32_t s0 = 0, s1 = 0, s2 = 0;
+  Bytes every = EveryOpcodeCode(&s0, &s1, &s2);
+  // A chain 2 -> 1 -> 0 and a submodel that is its own parent.
+  PofBuilder chained(8);
+  chained.Header(4)
+      .Submodel(0, -1, kOne, 0, 0, s0)
+      .Submodel(1, 0, 0, kOne, 0, s1)
+      .Submodel(2, 1, 0, 0, kOne, s2)
+      .Submodel(3, 3, kOne, kOne, kOne, 9999)
+      .Textures({"cubeface", "door", "door2", ""})
+      .Chunk("GUNS", Bytes(12, 7))
+      .Bytecode(every);
+  seeds.push_back({"every_opcode_v8.pof", chained.file});
+  // Versions 6 and 7 read on from where a chunk's reading stopped.
+  for (int version : {6, 7}) {
+    PofBuilder older(version);
+    older.Header(3).Submodel(0, -1, 0, 0, 0, s0).Submodel(1, 0, kOne, 0, 0, s2).Textures({"cubeface"}).Bytecode(every);
+    seeds.push_back({"every_opcode_v" + std::to_string(version) + ".pof", older.file});
+  }
+  // A longer header in version 8, chunks in another order, a second
+  // texture table and a second bytecode that replaces the first.
+  PofBuilder reordered(8);
+  reordered.Textures({"a", "b"})
+      .Bytecode(samples::TexturedCubeCode())
+      .Header(1, 16)
+      .Textures({"c"})
+      .Submodel(0, -1, 0, 0, 0, 0)
+      .Bytecode(every);
+  seeds.push_back({"reordered_v8.pof", reordered.file});
+  // Chunk lengths that run past the end or are negative.
+  PofBuilder damaged(8);
+  damaged.Header(2).ChunkWithLength("TXTR", Bytes{2, 0, 'x', 0}, 1000);
+  seeds.push_back({"long_chunk.pof", damaged.file});
+  PofBuilder negative(7);
+  negative.Bytecode(BytecodeBuilder().End().code).ChunkWithLength("OHDR", Bytes(32, 1), -5);
+  seeds.push_back({"negative_chunk.pof", negative.file});
+  return seeds;
+}
+
+std::vector<SampleFile> BitmapSeeds() {
+  std::vector<SampleFile> seeds = SampleBitmaps();
+  seeds.push_back({"empty.bmp", Bytes()});
+  seeds.push_back({"zero_width.bmp", MakeBmp24(0, 20, Bytes())});
+  seeds.push_back({"big_8bit.bmp", MakeBmpIndexed(300, 40, 8, Ramp(768, 3, 7), Ramp(12000, 0, 3))});
+  seeds.push_back({"nibbles_odd.bmp", MakeBmpIndexed(7, 129, 4, Ramp(48, 9, 5), Ramp(903, 0, 1))});
+  seeds.push_back({"rgb129x1.bmp", MakeBmp24(129, 1, Ramp(387, 0, 1))});
+  return seeds;
+}
+
+std::vector<SampleFile> ImportBitmapSeeds() {
+  std::vector<SampleFile> seeds;
+  for (const SampleFile& b : SampleBitmaps())
+    seeds.push_back({"cube_" + b.name, PackModelWithBitmaps(samples::TexturedCube(), {{0x80, b.bytes}})});
+  // Animated: cubeface.bmp and two more frames, one of another size.
+  seeds.push_back({"cube_animated", PackModelWithBitmaps(samples::TexturedCube(),
+                                                         {{0x80, samples::CubeFaceBitmap()},
+                                                          {0, MakeBmp24(3, 1, Ramp(9, 0, 40))},
+                                                          {0, MakeBmpIndexed(9, 2, 4, Ramp(48, 0, 16), Ramp(18, 0, 1))}})});
+  int32_t s0 = 0, s1 = 0, s2 = 0;
+  Bytes model = PofBuilder(8)
+                    .Header(3)
+                    .Submodel(0, -1, 0, 0, 0, 0)
+                    .Textures({"door", "door2", "wall"})
+                    .Bytecode(EveryOpcodeCode(&s0, &s1, &s2))
+                    .file;
+  seeds.push_back({"names_that_begin_alike",
+                   PackModelWithBitmaps(model, {{0x80, samples::CubeFaceBitmap()},
+                                                {0x81, MakeBmp24(3, 1, Ramp(9, 0, 40))},
+                                                {2, Bytes()},
+                                                {2, MakeBmpIndexed(5, 3, 8, Ramp(768, 0, 1), Ramp(15, 0, 17))}})});
+  return seeds;
+}
+
+std::vector<SampleFile> BytecodeSeeds() {
+  std::vector<SampleFile> seeds;
+  seeds.push_back({"cube", PackBytecode(0, {}, samples::TexturedCubeCode())});
+  int32_t base = 0, top = 0;
+  Bytes two = samples::TwoPartsCode(&base, &top);
+  seeds.push_back({"twoparts", PackBytecode(2, {{static_cast<int16_t>(base), -1, {0, 0, 0}},
+                                                {static_cast<int16_t>(top), 0, {0, 2 * kOne, 0}}},
+                                            two)});
+  int32_t s0 = 0, s1 = 0, s2 = 0;
+  Bytes every = EveryOpcodeCode(&s0, &s1, &s2);
+  seeds.push_back({"every_opcode", PackBytecode(3, {{static_cast<int16_t>(s0), -1, {kOne, 0, 0}},
+                                                    {static_cast<int16_t>(s1), 0, {0, kOne, 0}},
+                                                    {static_cast<int16_t>(s2), 1, {0, 0, kOne}}},
+                                                every)});
+  // A cycle of parents, a parent outside the table, and counts of the
+  // header beyond the table's 10 entries and below zero.
+  seeds.push_back({"parent_cycle", PackBytecode(3, {{static_cast<int16_t>(s0), 2, {kOne, 0, 0}},
+                                                    {static_cast<int16_t>(s1), 0, {0, kOne, 0}},
+                                                    {static_cast<int16_t>(s2), 1, {0, 0, kOne}}},
+                                                every)});
+  seeds.push_back({"parent_outside", PackBytecode(12, {{static_cast<int16_t>(s2), 40, {kOne, 0, 0}}}, every)});
+  seeds.push_back({"negative_count", PackBytecode(-3, {}, every)});
+  return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+    return 2;
+  }
+  const std::pair<const char*, std::vector<SampleFile>> corpora[] = {
+      {"import_pof", PofSeeds()},
+      {"import_bitmaps", ImportBitmapSeeds()},
+      {"bitmap", BitmapSeeds()},
+      {"bytecode", BytecodeSeeds()},
+  };
+  for (const auto& corpus : corpora) {
+    fs::path folder = fs::path(argv[1]) / corpus.first;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    for (const SampleFile& seed : corpus.second) {
+      std::string path = (folder / seed.name).string();
+      if (!WriteBytesToFile(path, seed.bytes)) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", path.c_str());
+        return 1;
+      }
+    }
+    std::printf("fuzz_seeds: %u seeds in %s\n", static_cast<unsigned>(corpus.second.size()), folder.string().c_str());
+  }
+  return 0;
+}

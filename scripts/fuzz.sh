@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Fuzzes every target of fuzz/ for a bounded time from its seed corpus:
+#   scripts/fuzz.sh [SECONDS] [TARGET...]      (default: 60 seconds, every target)
+# Builds the fuzz preset (clang, 32-bit, libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer), writes the seed corpus with fuzz_seeds, and
+# runs the targets side by side, as many at a time as there are cores, each
+# for SECONDS. The inputs found are kept in build/fuzz/corpus/TARGET; at the
+# end the whole corpus is replayed in the native-asan build, whose record
+# lists have their real size (the fuzz build starts them small).
+# Fails on any crash, leak, timeout, memory blow-up or invariant breach, and
+# prints the input that caused it (base64 and a hex dump); it is kept in
+# build/fuzz/artifacts for tests/crashers/TARGET/.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-60}"
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then targets=(import_pof import_bitmaps bitmap bytecode); fi
+case "$seconds" in
+  '' | *[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number, not '$seconds'" >&2; exit 2 ;;
+esac
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" >/dev/null
+
+out="$root/build/fuzz"
+rm -rf "$out/seeds" "$out/artifacts" "$out/logs"
+mkdir -p "$out/corpus" "$out/artifacts" "$out/logs"
+"$out/fuzz_seeds" "$out/seeds" >/dev/null
+
+# The imports' texture folders are small and short-lived: in memory where
+# the system offers it.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# Inputs of the image targets stay small: resampling is the costly part,
+# and nothing in the readers depends on a size beyond a few rows.
+max_len() {
+  case "$1" in
+    bitmap | import_bitmaps) echo 8192 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+run_target() {
+  local target="$1"
+  mkdir -p "$out/corpus/$target"
+  "$out/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")" \
+    -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" \
+    "$out/corpus/$target" "$out/seeds/$target" >"$out/logs/$target.log" 2>&1
+}
+
+declare -A pids=()
+failed=()
+wait_one() {
+  local done_pid="" rc=0
+  wait -n -p done_pid || rc=$?
+  for target in "${!pids[@]}"; do
+    if [ "${pids[$target]}" = "$done_pid" ]; then
+      unset "pids[$target]"
+      if [ "$rc" -ne 0 ]; then failed+=("$target"); fi
+      return
+    fi
+  done
+}
+
+echo "fuzz.sh: ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+for target in "${targets[@]}"; do
+  if [ ! -x "$out/fuzz_$target" ]; then echo "fuzz.sh: no target $target" >&2; exit 2; fi
+  while [ ${#pids[@]} -ge "$jobs" ]; do wait_one; done
+  run_target "$target" &
+  pids[$target]=$!
+done
+while [ ${#pids[@]} -gt 0 ]; do wait_one; done
+
+for target in "${targets[@]}"; do
+  # The last status line: executions, coverage (cov: edges, ft: features), corpus.
+  status="$(grep -E '^#[0-9]+' "$out/logs/$target.log" | tail -n 1 || true)"
+  echo "  $target: ${status:-no status line}"
+done
+
+report_artifacts() {
+  local found=false
+  for artifact in "$out"/artifacts/*; do
+    [ -f "$artifact" ] || continue
+    found=true
+    echo
+    echo "=== $(basename "$artifact") ($(wc -c <"$artifact") bytes): the input that failed"
+    echo "--- base64:"
+    base64 "$artifact"
+    echo "--- hex dump (first 1024 bytes):"
+    od -A x -t x1z -v "$artifact" | head -n 64
+  done
+  $found
+}
+
+if [ ${#failed[@]} -gt 0 ]; then
+  for target in "${failed[@]}"; do
+    echo
+    echo "=== fuzz_$target failed; the end of its log:"
+    tail -n 60 "$out/logs/$target.log"
+  done
+  report_artifacts || echo "fuzz.sh: no input was saved"
+  echo
+  echo "fuzz.sh: FAILED: ${failed[*]}" >&2
+  exit 1
+fi
+if report_artifacts; then
+  echo "fuzz.sh: FAILED: inputs were saved by targets that did not fail" >&2
+  exit 1
+fi
+
+# The corpus once more, with the record lists of the real build.
+cmake --preset native-asan >/dev/null
+cmake --build --preset native-asan -j "$jobs" --target fuzz_replay >/dev/null
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+for target in "${targets[@]}"; do
+  if ! "$root/build/native-asan/fuzz_replay" "$target" "$out/seeds/$target" "$out/corpus/$target" \
+      >"$out/logs/$target-replay.log" 2>&1; then
+    echo "=== the native-asan replay of $target failed; the end of its log:"
+    tail -n 60 "$out/logs/$target-replay.log"
+    last="$(grep -E '^/.* \([0-9]+ bytes\)$' "$out/logs/$target-replay.log" | tail -n 1 | sed -E 's/ \([0-9]+ bytes\)$//')"
+    if [ -n "$last" ] && [ -f "$last" ]; then
+      echo "--- base64 of $last:"
+      base64 "$last"
+    fi
+    echo "fuzz.sh: FAILED: replay of $target" >&2
+    exit 1
+  fi
+  echo "  $target: $(tail -n 1 "$out/logs/$target-replay.log")"
+done
+echo "fuzz.sh: every target ran ${seconds}s with no finding"
