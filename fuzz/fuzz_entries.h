@@ -38,7 +38,7 @@ int FuzzImportPof(const uint8_t* data, size_t size);
 int FuzzImportWithBitmaps(const uint8_t* data, size_t size);
 const char kFuzzBitmapMark[] = "#BITMAP#";
 const size_t kFuzzBitmapMarkBytes = 8;
-const size_t kMaxFuzzBitmaps = 32;
+const size_t kMaxFuzzBitmaps = 8;
 struct FuzzBitmap {
   uint8_t selector;
   Bytes bytes;

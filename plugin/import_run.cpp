@@ -12,13 +12,16 @@ namespace {
 
 const char kOutOfMemoryText[] = "FAILED. Out of memory.";
 
+// Messages sent in the running import, the refused one included.
+int g_sent = 0;
+
 // A failure the user must learn about: a modal box with no owner, the
 // system's default caption and one OK button.
 void ShowFailure(const char* text) { ShowMessageBox(nullptr, text, nullptr, 0); }
 
-// Sends the lists in their fixed order; false at the first the host
-// refuses. `sent` counts the messages sent, the refused one included.
-bool DeliverLists(WindowHandle hostWindow, int& sent) {
+// Sends the lists in their fixed order, counting them in g_sent; false at
+// the first the host refuses.
+bool DeliverLists(WindowHandle hostWindow) {
   const ImportLists& lists = CurrentImportLists();
   struct Delivery {
     uint32_t message;
@@ -30,10 +33,9 @@ bool DeliverLists(WindowHandle hostWindow, int& sent) {
       {kTexturesMessage, lists.textures},    {kAnimTexturesMessage, lists.animTextures},
       {kType2048Message, lists.type2048},
   };
-  sent = 0;
   for (const Delivery& d : deliveries) {
     uintptr_t address = reinterpret_cast<uintptr_t>(d.list->GetData());
-    ++sent;
+    ++g_sent;
     if (SendWindowMessage(hostWindow, d.message, address, d.list->GetCount()) == 0) return false;
   }
   return true;
@@ -47,12 +49,13 @@ bool DeliverLists(WindowHandle hostWindow, int& sent) {
 void FreeUndeliveredTextures(int sent) {
   const int kTexturesSent = 5;  // faces, groups, vertices, tex-coords, textures
   const int kAnimTexturesSent = 6;
-  if (sent < kTexturesSent) {
+  const ImportLists& lists = CurrentImportLists();
+  if (sent < kTexturesSent && lists.textures) {
     RecordList& textures = TextureList();
     for (int32_t i = 0; i < textures.GetCount(); ++i)
       FreeBytes(static_cast<TextureRecord*>(textures.GetItem(i))->pixels);
   }
-  if (sent < kAnimTexturesSent) {
+  if (sent < kAnimTexturesSent && lists.animTextures) {
     RecordList& animated = AnimTextureList();
     for (int32_t i = 0; i < animated.GetCount(); ++i) {
       AnimTextureRecord* a = static_cast<AnimTextureRecord*>(animated.GetItem(i));
@@ -66,6 +69,7 @@ void FreeUndeliveredTextures(int sent) {
 
 int32_t RunImport(WindowHandle hostWindow, const char* path) {
   ClearAllocationFailure();
+  g_sent = 0;
   if (!CreateImportLists()) {
     ShowFailure(kOutOfMemoryText);
     return 0;
@@ -73,18 +77,28 @@ int32_t RunImport(WindowHandle hostWindow, const char* path) {
   char failure[kProgressLineCapacity] = {};
   int32_t loaded = LoadPofFile(nullptr, path, failure, sizeof failure);
   int32_t result = 1;
-  int sent = 0;
   if (!loaded) {
     // A failed load is reported: the user learns why nothing was imported.
     ShowFailure(failure[0] ? failure : kOutOfMemoryText);
     result = 0;
-  } else if (!DeliverLists(hostWindow, sent)) {
+  } else if (!DeliverLists(hostWindow)) {
     ShowFailure(kDeliveryRefusedText);
     result = 0;
   }
-  FreeUndeliveredTextures(sent);
+  FreeUndeliveredTextures(g_sent);
   DestroyImportLists();
+  g_sent = 0;
   return result;
 }
 
-void AbandonImport() { DestroyImportLists(); }
+void AbandonImport() {
+  FreeUndeliveredTextures(g_sent);
+  DestroyImportLists();
+  g_sent = 0;
+  // Only a failed allocation of the C++ library throws in here. The box
+  // itself may need memory: if even that fails, the import still ends.
+  try {
+    ShowFailure(kOutOfMemoryText);
+  } catch (...) {
+  }
+}

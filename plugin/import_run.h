@@ -10,7 +10,8 @@
 // failed or the host refused a list (a message box says which).
 int32_t RunImport(WindowHandle hostWindow, const char* path);
 
-// Cleans up after an import that was cut short from outside.
+// Cleans up after an import that an exception cut short: frees what the
+// host never received, destroys the lists and says that memory ran out.
 void AbandonImport();
 
 extern const char kDeliveryRefusedText[];

@@ -10,6 +10,7 @@
 
 #include "common/memory.h"
 #include "plugin/exports.h"
+#include "plugin/import_run.h"
 #include "records/records.h"
 #include "tests/test_support.h"
 #include "texture/bmp_reader.h"
@@ -270,6 +271,30 @@ TEST(ImportCeiling, LeavesRoomForWhatFits) {
   const Delivery* animated = FindDelivery(m.outcome, kAnimTexturesMessage);
   ASSERT_NE(animated, nullptr);
   EXPECT_EQ(animated->count, 2);
+}
+
+// What the exports do when an exception (a failed allocation inside the
+// C++ library) cuts an import short: the import fails as out of memory,
+// with its one message box, and keeps nothing the host never received.
+TEST(AbandonedImport, FailsAsOutOfMemoryAndKeepsNothing) {
+  TrackAllocations(true);
+  ASSERT_TRUE(CreateImportLists());
+  TextureRecord still = {};
+  still.pixels = NewPlaceholderImage();
+  ASSERT_TRUE(TextureList().Add(&still));
+  AnimTextureRecord animated = {};
+  animated.frameCount = 2;
+  animated.frames = static_cast<TextureRecord*>(AllocZeroedBytes(2 * sizeof(TextureRecord)));
+  animated.frames[0].pixels = NewPlaceholderImage();
+  animated.frames[1].pixels = NewPlaceholderImage();
+  ASSERT_TRUE(AnimTextureList().Add(&animated));
+  BeginMessageBoxCapture();
+  AbandonImport();
+  ASSERT_EQ(CapturedMessageBoxCount(), 1);
+  EXPECT_STREQ(CapturedMessageBox(0)->text, kOutOfMemory);
+  EndMessageBoxCapture();
+  EXPECT_EQ(TrackedBlockCount(), 0) << TrackedBlockBytes() << " bytes kept";
+  TrackAllocations(false);
 }
 
 }  // namespace
