@@ -28,9 +28,12 @@ namespace {
   std::abort();
 }
 
-void Require(bool holds, const char* target, const std::string& what) {
-  if (!holds) Breach(target, what);
-}
+// The message is formed only when the check fails: the checks run for
+// every byte of some buffers, millions of times.
+#define REQUIRE(holds, what)          \
+  do {                                \
+    if (!(holds)) Breach(target, what); \
+  } while (0)
 
 // One folder of the process's own under the temporary folder, emptied
 // before every input: the current directory of the imports, so that their
@@ -234,7 +237,8 @@ const FuzzTarget* FindFuzzTarget(const std::string& name) {
 int FuzzImportPof(const uint8_t* data, size_t size) {
   FuzzFolder& folder = FuzzFolder::Get();
   folder.Clear();
-  Require(folder.Write("model.pof", Bytes(data, data + size)), "import_pof", "cannot write the model");
+  const char* target = "import_pof";
+  REQUIRE(folder.Write("model.pof", Bytes(data, data + size)), "cannot write the model");
   ImportModelFile("import_pof");
   return 0;
 }
@@ -261,7 +265,8 @@ int FuzzImportWithBitmaps(const uint8_t* data, size_t size) {
 
   FuzzFolder& folder = FuzzFolder::Get();
   folder.Clear();
-  Require(folder.Write("model.pof", Bytes(data, data + pofEnd)), "import_bitmaps", "cannot write the model");
+  const char* target = "import_bitmaps";
+  REQUIRE(folder.Write("model.pof", Bytes(data, data + pofEnd)), "cannot write the model");
   size_t at = pofEnd;
   for (size_t k = 0; at < size && k < kMaxFuzzBitmaps; ++k) {
     size_t start = at + kFuzzBitmapMarkBytes;
@@ -297,54 +302,54 @@ int FuzzBitmapFile(const uint8_t* data, size_t size) {
   Bytes decoded;
   bool readable = pixels != nullptr;
   if (readable) {
-    Require(size0.width >= 0 && size0.height >= 0, target, "a negative size was decoded");
+    REQUIRE(size0.width >= 0 && size0.height >= 0, "a negative size was decoded");
     uint64_t bytes = static_cast<uint64_t>(size0.width) * static_cast<uint64_t>(size0.height) * 3;
     size_t held = 0;
-    Require(TrackedBlockSize(pixels, &held) && held == bytes, target,
+    REQUIRE(TrackedBlockSize(pixels, &held) && held == bytes,
             "decoded buffer of " + std::to_string(held) + " bytes for " + std::to_string(size0.width) + " x " +
                 std::to_string(size0.height));
     decoded.assign(pixels, pixels + bytes);
     FreeBytes(pixels);
   } else {
-    Require(size0.width == -7 && size0.height == -7, target, "a refused file changed the size pair");
+    REQUIRE(size0.width == -7 && size0.height == -7, "a refused file changed the size pair");
   }
-  Require(TrackedBlockCount() == 0, target, "the decoder leaked");
-  Require(AllocatedBytesTotal() <= 24ull * length, target,
+  REQUIRE(TrackedBlockCount() == 0, "the decoder leaked");
+  REQUIRE(AllocatedBytesTotal() <= 24ull * length,
           "the decoder asked for " + std::to_string(AllocatedBytesTotal()) + " bytes for a file of " +
               std::to_string(length));
-  Require(!AllocationFailed(), target, "the decoder ran out of memory");
+  REQUIRE(!AllocationFailed(), "the decoder ran out of memory");
 
   // From a file, fitted.
   FuzzFolder& folder = FuzzFolder::Get();
   folder.Clear();
-  Require(folder.Write("image.bmp", Bytes(data, data + size)), target, "cannot write the bitmap");
+  REQUIRE(folder.Write("image.bmp", Bytes(data, data + size)), "cannot write the bitmap");
   ResetAllocationCount();
   SizePair fitted = {-7, -7};
   uint8_t* image = LoadFittedImage(folder.File("image.bmp").c_str(), &fitted);
-  Require(image != nullptr, target, "no fitted image");
+  REQUIRE(image != nullptr, "no fitted image");
   if (readable) {
-    Require(fitted.width == FitSize(size0.width) && fitted.height == FitSize(size0.height), target,
+    REQUIRE(fitted.width == FitSize(size0.width) && fitted.height == FitSize(size0.height),
             "fitted to " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height));
   } else {
-    Require(fitted.width == 64 && fitted.height == 64, target, "an unreadable file is not the placeholder");
+    REQUIRE(fitted.width == 64 && fitted.height == 64, "an unreadable file is not the placeholder");
   }
-  Require(IsFittedSide(fitted.width) && IsFittedSide(fitted.height), target, "a fitted side is no power of two");
+  REQUIRE(IsFittedSide(fitted.width) && IsFittedSide(fitted.height), "a fitted side is no power of two");
   size_t fittedBytes = static_cast<size_t>(fitted.width) * static_cast<size_t>(fitted.height) * 3;
   size_t held = 0;
-  Require(TrackedBlockSize(image, &held) && held == fittedBytes, target, "the fitted buffer is not of its size");
+  REQUIRE(TrackedBlockSize(image, &held) && held == fittedBytes, "the fitted buffer is not of its size");
   if (!readable) {
-    for (size_t i = 0; i < fittedBytes; ++i) Require(image[i] == 0xFF, target, "the placeholder is not white");
+    for (size_t i = 0; i < fittedBytes; ++i) REQUIRE(image[i] == 0xFF, "the placeholder is not white");
   } else if (fitted.width == size0.width && fitted.height == size0.height) {
-    Require(std::memcmp(image, decoded.data(), fittedBytes) == 0, target, "an image of its fitted size changed");
+    REQUIRE(std::memcmp(image, decoded.data(), fittedBytes) == 0, "an image of its fitted size changed");
   }
   FreeBytes(image);
-  Require(TrackedBlockCount() == 0, target, "fitting leaked");
+  REQUIRE(TrackedBlockCount() == 0, "fitting leaked");
   // The file's bytes, the decoded image, one work block and one result.
   const uint64_t kWorkBlockAndResult = 3 * 65536 * 4 + 256 * 256 * 3;
-  Require(AllocatedBytesTotal() <= 25ull * length + kWorkBlockAndResult, target,
+  REQUIRE(AllocatedBytesTotal() <= 25ull * length + kWorkBlockAndResult,
           "fitting asked for " + std::to_string(AllocatedBytesTotal()) + " bytes for a file of " +
               std::to_string(length));
-  Require(!AllocationFailed(), target, "fitting ran out of memory");
+  REQUIRE(!AllocationFailed(), "fitting ran out of memory");
   TrackAllocations(false);
   return 0;
 }
@@ -366,7 +371,7 @@ int FuzzBytecode(const uint8_t* data, size_t size) {
   const char* target = "bytecode";
   const BytecodeTextures& textures = TexturesForBytecode();
   // Nothing else of this process loads models, so the table stays as made.
-  Require(SameSlots(Slots(), textures.slots), target, "the texture slots changed between inputs");
+  REQUIRE(SameSlots(Slots(), textures.slots), "the texture slots changed between inputs");
 
   PofModel model = {};
   const size_t table = 1 + kFuzzSubmodelBytes * kSubmodelCapacity;
@@ -385,35 +390,35 @@ int FuzzBytecode(const uint8_t* data, size_t size) {
   TrackAllocations(true);
   ClearAllocationFailure();
   ResetAllocationCount();
-  Require(CreateImportLists(), target, "no record lists");
+  REQUIRE(CreateImportLists(), "no record lists");
   for (const TextureRecord& t : textures.still) TextureList().Add(&t);
   for (const AnimTextureRecord& a : textures.animated) AnimTextureList().Add(&a);
   // Exactly the bytecode's size, so that the address checker sees its end.
   model.bytecode = static_cast<uint8_t*>(AllocBytes(codeSize));
-  Require(model.bytecode != nullptr, target, "no bytecode buffer");
+  REQUIRE(model.bytecode != nullptr, "no bytecode buffer");
   if (codeSize) std::memcpy(model.bytecode, data + table, codeSize);
   model.bytecodeSize = static_cast<int32_t>(codeSize);
 
-  Require(InterpretBytecode(&model, nullptr) == 1, target, "the run did not return 1");
-  Require(model.bytecode == nullptr, target, "the bytecode was not released");
-  Require(!AllocationFailed(), target, "the run ran out of memory");
+  REQUIRE(InterpretBytecode(&model, nullptr) == 1, "the run did not return 1");
+  REQUIRE(model.bytecode == nullptr, "the bytecode was not released");
+  REQUIRE(!AllocationFailed(), "the run ran out of memory");
 
   ImportOutcome outcome = OutcomeFromLists();
   std::string problem = CheckImportInvariants(outcome);
-  Require(problem.empty(), target, problem);
+  REQUIRE(problem.empty(), problem);
   // Every record stands for bytes of the stream: a point for 12, a group for
   // the 8 of its instruction, a face for at least 2 (a point number).
   uint64_t bytes = codeSize;
-  Require(static_cast<uint64_t>(VertexList().GetCount()) * 12 <= bytes, target, "more vertices than the bytes hold");
-  Require(static_cast<uint64_t>(GroupList().GetCount()) * 8 <= bytes, target, "more groups than the bytes hold");
-  Require(static_cast<uint64_t>(FaceList().GetCount()) * 2 <= bytes, target, "more faces than the bytes hold");
+  REQUIRE(static_cast<uint64_t>(VertexList().GetCount()) * 12 <= bytes, "more vertices than the bytes hold");
+  REQUIRE(static_cast<uint64_t>(GroupList().GetCount()) * 8 <= bytes, "more groups than the bytes hold");
+  REQUIRE(static_cast<uint64_t>(FaceList().GetCount()) * 2 <= bytes, "more faces than the bytes hold");
   DestroyImportLists();
 
-  Require(TrackedBlockCount() == 0, target,
+  REQUIRE(TrackedBlockCount() == 0,
           std::to_string(TrackedBlockCount()) + " blocks of " + std::to_string(TrackedBlockBytes()) + " bytes leaked");
-  Require(ImportPeakBytes() <= ImportPeakLimit(0, bytes), target,
+  REQUIRE(ImportPeakBytes() <= ImportPeakLimit(0, bytes),
           "held " + std::to_string(ImportPeakBytes()) + " bytes at the peak");
-  Require(AllocatedBytesTotal() <= ImportWorkLimit(0, bytes), target,
+  REQUIRE(AllocatedBytesTotal() <= ImportWorkLimit(0, bytes),
           "asked for " + std::to_string(AllocatedBytesTotal()) + " bytes");
   TrackAllocations(false);
   return 0;

@@ -50,9 +50,13 @@ max_len() {
 run_target() {
   local target="$1"
   mkdir -p "$out/corpus/$target"
+  # The crashers of past faults seed the search too; in this build, whose
+  # lists start small, some of them show their fault only here.
+  local crashers=()
+  if [ -d "$root/tests/crashers/$target" ]; then crashers=("$root/tests/crashers/$target"); fi
   "$out/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")" \
     -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" \
-    "$out/corpus/$target" "$out/seeds/$target" >"$out/logs/$target.log" 2>&1
+    "$out/corpus/$target" "$out/seeds/$target" "${crashers[@]}" >"$out/logs/$target.log" 2>&1
 }
 
 declare -A pids=()

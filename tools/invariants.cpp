@@ -28,16 +28,19 @@ bool IsFittedSide(int32_t side) {
 }
 
 std::string CheckTexture(const TextureRecord& t, const std::vector<uint8_t>& pixels, const char* what, int32_t i) {
-  std::ostringstream e;
   SizePair size = SizeFromSizeCode(t.sizeCode);
-  if (t.reserved != 0) e << what << " " << i << ": reserved is " << t.reserved;
-  else if (!t.pixels) e << what << " " << i << ": no pixel buffer";
+  const char* problem = nullptr;
+  if (t.reserved != 0) problem = "reserved is not 0";
+  else if (!t.pixels) problem = "no pixel buffer";
   else if (!IsFittedSide(size.width) || !IsFittedSide(size.height) || (t.sizeCode & ~0xFFFF) != 0)
-    e << what << " " << i << ": size code 0x" << std::hex << t.sizeCode;
+    problem = "size code of no fitted size";
   else if (pixels.size() != static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 3)
-    e << what << " " << i << ": pixel buffer not copied whole";
+    problem = "pixel buffer not copied whole";
   else if (!Terminated(t.name, sizeof t.name))
-    e << what << " " << i << ": name not terminated";
+    problem = "name not terminated";
+  if (!problem) return std::string();
+  std::ostringstream e;
+  e << what << " " << i << ": " << problem << " (size code 0x" << std::hex << t.sizeCode << ")";
   return e.str();
 }
 
@@ -210,9 +213,9 @@ uint64_t ImportPeakLimit(int filesAskedFor, uint64_t bytesRead) {
 
 uint64_t ImportWorkLimit(int filesAskedFor, uint64_t bytesRead) {
   uint64_t files = filesAskedFor > 0 ? static_cast<uint64_t>(filesAskedFor) : 0;
-  // Every file may be resampled once more: its work block and result.
-  return 2 * ImportPeakLimit(filesAskedFor, bytesRead) + files * (kWorkBlockBytes + kFittedImageBytes) +
-         kTextureSlots * (kWorkBlockBytes + kFittedImageBytes);
+  // Twice what may be held at once, and for every file read one more work
+  // block and result of a resampling.
+  return 2 * ImportPeakLimit(filesAskedFor, bytesRead) + files * (kWorkBlockBytes + kFittedImageBytes);
 }
 
 CheckedImport RunCheckedImport(const PluginApi& api, const char* path, const HostOptions& options) {
