@@ -86,12 +86,24 @@ class InsideFolder {
   std::string previous_;
 };
 
-void ImportModelFile(const char* target) {
+// About one input in four has the host refuse one of the seven lists,
+// picked by the input's length, so that refused deliveries are searched
+// too: what the host never received must then be freed.
+HostOptions HostFor(size_t inputSize) {
+  static const uint32_t kOrder[] = {kFacesMessage,    kGroupsMessage,       kVerticesMessage, kTexCoordsMessage,
+                                    kTexturesMessage, kAnimTexturesMessage, kType2048Message};
+  HostOptions options;
+  size_t pick = inputSize % 29;
+  if (pick < 7) options.refuseMessage = kOrder[pick];
+  return options;
+}
+
+void ImportModelFile(const char* target, size_t inputSize) {
   FuzzFolder& folder = FuzzFolder::Get();
   std::string problem;
   {
     InsideFolder inside(folder.Path());
-    problem = RunCheckedImport(LinkedPlugin(), "model.pof").problem;
+    problem = RunCheckedImport(LinkedPlugin(), "model.pof", HostFor(inputSize)).problem;
   }
   if (!problem.empty()) Breach(target, problem);
 }
@@ -239,7 +251,7 @@ int FuzzImportPof(const uint8_t* data, size_t size) {
   folder.Clear();
   const char* target = "import_pof";
   REQUIRE(folder.Write("model.pof", Bytes(data, data + size)), "cannot write the model");
-  ImportModelFile("import_pof");
+  ImportModelFile(target, size);
   return 0;
 }
 
@@ -283,7 +295,7 @@ int FuzzImportWithBitmaps(const uint8_t* data, size_t size) {
     // A name that is no valid file name on this system gets no file.
     folder.Write(file, Bytes(data + start + 1, data + end));
   }
-  ImportModelFile("import_bitmaps");
+  ImportModelFile(target, size);
   return 0;
 }
 

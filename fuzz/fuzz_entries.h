@@ -24,10 +24,11 @@ const std::vector<FuzzTarget>& FuzzTargets();
 const FuzzTarget* FindFuzzTarget(const std::string& name);
 
 // import_pof: the input is a POF file, imported through the exports with
-// the stand-in host from an otherwise empty current directory.
+// the stand-in host from an otherwise empty current directory. For about
+// one input in four (by its length) the host refuses one of the lists.
 int FuzzImportPof(const uint8_t* data, size_t size);
 
-// import_bitmaps: a POF file and the bitmaps beside it. The input is the
+// import_bitmaps: a POF file and the bitmaps beside it, imported as above. The input is the
 // POF file's bytes, then any number of bitmaps (at most kMaxFuzzBitmaps;
 // the rest of the input belongs to the last), each introduced by
 // kFuzzBitmapMark and one selector byte: its bits 0-6 pick one of the
