@@ -28,7 +28,10 @@ inline std::vector<P> CubePoints(int32_t half) {
 }
 
 inline Bytes TexturedCubeCode() {
-  const std::vector<C> quad = {{0, 0}, {kOne, 0}, {kOne, kOne}, {0, kOne}};
+  // Texel coordinates keep only the fraction, so 1.0 would wrap to 0: the
+  // far edge is 0xFE00, the largest fraction that still rounds to texel 64.
+  const int32_t edge = 0xFE00;
+  const std::vector<C> quad = {{0, 0}, {edge, 0}, {edge, edge}, {0, edge}};
   BytecodeBuilder code;
   code.Points(CubePoints(kOne));
   const std::vector<std::vector<int32_t>> sides = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
