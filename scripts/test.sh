@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both targets with warnings as errors and runs all their tests: the
-# native ones, then the win32 ones under wine on a virtual display. Ends
+# native ones, then the win32 ones under wine on a virtual display, then
+# those of the sanitizer build and a minute of each fuzz target. Ends
 # with one line "N passed, N failed" over both, and a non-zero exit code
 # when anything failed or did not build.
 set -uo pipefail
@@ -50,6 +51,22 @@ for preset in native win32; do
   count "$log"
   rm -f "$log"
 done
+
+# The sanitizer build's tests (AddressSanitizer, UndefinedBehaviorSanitizer
+# and leak checks; the sweeps and crashers included), then every fuzz
+# target for a minute from its seed corpus, counted as one test.
+echo "=== native-asan: configure, build and tests"
+if cmake --preset native-asan -DPOFIMPORT_WERROR=ON && cmake --build --preset native-asan -j "$jobs"; then
+  log="$(mktemp)"
+  ctest --preset native-asan -j "$jobs" 2>&1 | tee "$log"
+  count "$log"
+  rm -f "$log"
+else
+  echo "test.sh: the native-asan build failed"
+  failed=$((failed + 1))
+fi
+echo "=== fuzz: every target for 60 seconds"
+if "$root/scripts/fuzz.sh" 60; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
