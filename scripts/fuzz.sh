@@ -38,14 +38,10 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# Inputs of the image targets stay small: resampling is the costly part,
-# and nothing in the readers depends on a size beyond a few rows.
-max_len() {
-  case "$1" in
-    bitmap | import_bitmaps) echo 8192 ;;
-    *) echo 4096 ;;
-  esac
-}
+# Inputs stay small: nothing in the readers depends on a size beyond a few
+# rows or instructions, and resampling, the costly part, grows with them.
+# 8 KB holds the largest crasher.
+max_len=8192
 
 run_target() {
   local target="$1"
@@ -54,7 +50,7 @@ run_target() {
   # lists start small, some of them show their fault only here.
   local crashers=()
   if [ -d "$root/tests/crashers/$target" ]; then crashers=("$root/tests/crashers/$target"); fi
-  "$out/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")" \
+  "$out/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" \
     "$out/corpus/$target" "$out/seeds/$target" "${crashers[@]}" >"$out/logs/$target.log" 2>&1
 }
@@ -62,7 +58,7 @@ run_target() {
 declare -A pids=()
 failed=()
 wait_one() {
-  local done_pid="" rc=0
+  local done_pid="" rc=0 target
   wait -n -p done_pid || rc=$?
   for target in "${!pids[@]}"; do
     if [ "${pids[$target]}" = "$done_pid" ]; then
