@@ -143,25 +143,32 @@ struct PofBuilder {
   PofBuilder& Bytecode(const Bytes& code) { return Chunk("IDTA", code); }
 };
 
-// A 24-bit bitmap (rows bottom-up, padded), from top-down BGR pixels.
-inline Bytes MakeBmp24(int32_t width, int32_t height, const Bytes& topDownBgr) {
-  int32_t stride = (width * 3 + 3) & ~3;
-  Bytes b;
+// The 14-byte file header and the 40-byte information header of an
+// uncompressed bitmap whose rows (imageBytes in all) start at offBits.
+inline void PutBmpHeaders(Bytes& b, int32_t offBits, int32_t width, int32_t height, int32_t bits,
+                          int32_t imageBytes) {
   PutText(b, "BM");
-  PutI32(b, 54 + stride * height);
+  PutI32(b, offBits + imageBytes);
   PutI32(b, 0);
-  PutI32(b, 54);
+  PutI32(b, offBits);
   PutI32(b, 40);
   PutI32(b, width);
   PutI32(b, height);
   PutI16(b, 1);
-  PutI16(b, 24);
+  PutI16(b, bits);
   PutI32(b, 0);
-  PutI32(b, stride * height);
+  PutI32(b, imageBytes);
   PutI32(b, 2835);
   PutI32(b, 2835);
   PutI32(b, 0);
   PutI32(b, 0);
+}
+
+// A 24-bit bitmap (rows bottom-up, padded), from top-down BGR pixels.
+inline Bytes MakeBmp24(int32_t width, int32_t height, const Bytes& topDownBgr) {
+  int32_t stride = (width * 3 + 3) & ~3;
+  Bytes b;
+  PutBmpHeaders(b, 54, width, height, 24, stride * height);
   for (int32_t r = height - 1; r >= 0; --r) {
     for (int32_t x = 0; x < width * 3; ++x) {
       size_t i = static_cast<size_t>(r) * static_cast<size_t>(width) * 3 + static_cast<size_t>(x);
@@ -182,21 +189,7 @@ inline Bytes MakeBmpIndexed(int32_t width, int32_t height, int32_t bits, const B
   int32_t stride = (rowBytes + 3) & ~3;
   int32_t offBits = 54 + 4 * entries;
   Bytes b;
-  PutText(b, "BM");
-  PutI32(b, offBits + stride * height);
-  PutI32(b, 0);
-  PutI32(b, offBits);
-  PutI32(b, 40);
-  PutI32(b, width);
-  PutI32(b, height);
-  PutI16(b, 1);
-  PutI16(b, bits);
-  PutI32(b, 0);
-  PutI32(b, stride * height);
-  PutI32(b, 2835);
-  PutI32(b, 2835);
-  PutI32(b, 0);
-  PutI32(b, 0);
+  PutBmpHeaders(b, offBits, width, height, bits, stride * height);
   for (int32_t e = 0; e < entries; ++e) {
     for (size_t k = 0; k < 3; ++k) {
       size_t i = static_cast<size_t>(e) * 3 + k;
