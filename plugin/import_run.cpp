@@ -59,8 +59,7 @@ void FreeUndeliveredTextures(int sent) {
     RecordList& animated = AnimTextureList();
     for (int32_t i = 0; i < animated.GetCount(); ++i) {
       AnimTextureRecord* a = static_cast<AnimTextureRecord*>(animated.GetItem(i));
-      for (int32_t k = 0; a->frames && k < a->frameCount; ++k) FreeBytes(a->frames[k].pixels);
-      FreeBytes(a->frames);
+      FreeTextureFrames(a->frames, a->frameCount);
     }
   }
 }

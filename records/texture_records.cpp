@@ -9,3 +9,8 @@ uint8_t* NewPlaceholderImage() {
   if (pixels) std::memset(pixels, 0xFF, kPlaceholderBytes);
   return pixels;
 }
+
+void FreeTextureFrames(TextureRecord* frames, int32_t frameCount) {
+  for (int32_t k = 0; frames && k < frameCount; ++k) FreeBytes(frames[k].pixels);
+  FreeBytes(frames);
+}

@@ -59,3 +59,6 @@ const int32_t kPlaceholderSizeCode = 0x2020;
 
 // A new placeholder pixel buffer (AllocBytes; null when out of memory).
 uint8_t* NewPlaceholderImage();
+
+// Frees a frame array and every frame's pixel buffer (frames may be null).
+void FreeTextureFrames(TextureRecord* frames, int32_t frameCount);

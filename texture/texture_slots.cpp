@@ -66,11 +66,6 @@ int32_t AppendStillTexture(const char* name, uint8_t* pixels, int32_t sizeCode) 
   return 1;
 }
 
-void FreeFrames(TextureRecord* frames, int32_t frameCount) {
-  for (int32_t k = 0; k < frameCount; ++k) FreeBytes(frames[k].pixels);
-  FreeBytes(frames);
-}
-
 bool AppendAnimatedTexture(const char* name, const char* pattern, int32_t frameCount, const char* lastName) {
   size_t bytes = 0;
   if (!CheckedMulAdd(static_cast<uint64_t>(frameCount), sizeof(TextureRecord), 0, 0x7FFFFFFF, bytes)) {
@@ -103,7 +98,7 @@ bool AppendAnimatedTexture(const char* name, const char* pattern, int32_t frameC
   // Memory ran out for a frame: the frames loaded so far go with the array
   // (the array is zero-filled, so frames never loaded hold null).
   if (!ok) {
-    FreeFrames(frames, frameCount);
+    FreeTextureFrames(frames, frameCount);
     return false;
   }
 
@@ -113,7 +108,7 @@ bool AppendAnimatedTexture(const char* name, const char* pattern, int32_t frameC
   record.frameCount = frameCount;
   record.frames = frames;
   if (!AnimTextureList().Add(&record)) {
-    FreeFrames(frames, frameCount);
+    FreeTextureFrames(frames, frameCount);
     return false;
   }
   return true;
