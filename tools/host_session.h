@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ ImportOutcome RunHostImport(const PluginApi& api, const char* path, const HostOp
 int32_t RecordSizeOfMessage(uint32_t message);
 const char* NameOfMessage(uint32_t message);
 const Delivery* FindDelivery(const ImportOutcome& outcome, uint32_t message);
+
+// Record i of a delivery, copied out of its bytes (no alignment needed).
+template <typename Record>
+Record RecordAt(const Delivery& d, int32_t i) {
+  Record r;
+  std::memcpy(&r, d.bytes.data() + static_cast<size_t>(i) * sizeof r, sizeof r);
+  return r;
+}
 
 // Code page 1251 text as UTF-8, for printing.
 std::string Cp1251ToUtf8(const char* text);

@@ -14,13 +14,6 @@ namespace {
 const uint32_t kOrder[] = {kFacesMessage,    kGroupsMessage,       kVerticesMessage, kTexCoordsMessage,
                            kTexturesMessage, kAnimTexturesMessage, kType2048Message};
 
-template <typename Record>
-Record At(const Delivery& d, int32_t i) {
-  Record r;
-  std::memcpy(&r, d.bytes.data() + static_cast<size_t>(i) * sizeof r, sizeof r);
-  return r;
-}
-
 bool Terminated(const char* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
 
 bool IsFittedSide(int32_t side) {
@@ -75,44 +68,44 @@ std::string CheckImportInvariants(const ImportOutcome& outcome) {
   if (d[6].count != 0) return "the type 2048 list is not empty";
 
   for (int32_t i = 0; i < groups.count; ++i) {
-    GroupRecord g = At<GroupRecord>(groups, i);
+    GroupRecord g = RecordAt<GroupRecord>(groups, i);
     std::string expected = "group " + std::to_string(i + 1);
     if (std::strncmp(g.name, expected.c_str(), sizeof g.name) != 0) return "group " + std::to_string(i) + " misnamed";
     for (size_t k = expected.size(); k < sizeof g.name; ++k)
       if (g.name[k] != 0) return "group " + std::to_string(i) + " not zero-filled";
   }
   for (int32_t i = 0; i < vertices.count; ++i) {
-    VertexRecord v = At<VertexRecord>(vertices, i);
+    VertexRecord v = RecordAt<VertexRecord>(vertices, i);
     if (v.groupNumber < 0 || v.groupNumber > groups.count)
       return "vertex " + std::to_string(i) + " names group " + std::to_string(v.groupNumber);
     if (v.reserved1 != 0 || v.reserved2 != 0) return "vertex " + std::to_string(i) + " reserved fields set";
   }
   for (int32_t i = 0; i < faces.count; ++i) {
-    FaceRecord f = At<FaceRecord>(faces, i);
+    FaceRecord f = RecordAt<FaceRecord>(faces, i);
     if (f.flags != kFaceFlags) return "face " + std::to_string(i) + " flags";
     if ((f.color & 0xFF000000) != 0) return "face " + std::to_string(i) + " colour top byte";
   }
   int32_t previousFace = -1;
   for (int32_t i = 0; i < texCoords.count; ++i) {
-    TexCoordRecord t = At<TexCoordRecord>(texCoords, i);
+    TexCoordRecord t = RecordAt<TexCoordRecord>(texCoords, i);
     std::string which = "tex-coord " + std::to_string(i);
     if (t.faceIndex <= previousFace || t.faceIndex >= faces.count) return which + " names face " + std::to_string(t.faceIndex);
     previousFace = t.faceIndex;
     if (t.animated != 0 && t.animated != 1) return which + " animated flag " + std::to_string(t.animated);
     int32_t listCount = t.animated ? animated.count : textures.count;
     if (t.listIndex < 0 || t.listIndex >= listCount) return which + " names texture " + std::to_string(t.listIndex);
-    FaceRecord f = At<FaceRecord>(faces, t.faceIndex);
+    FaceRecord f = RecordAt<FaceRecord>(faces, t.faceIndex);
     if (f.color != kTexturedFaceColor) return which + " on a face that is not textured";
     int32_t texels[] = {t.uA, t.vA, t.uB, t.vB, t.uC, t.vC};
     for (int32_t texel : texels)
       if (texel < 0 || texel > 64) return which + " texel " + std::to_string(texel);
   }
   for (int32_t i = 0; i < textures.count; ++i) {
-    std::string problem = CheckTexture(At<TextureRecord>(textures, i), textures.pixels[static_cast<size_t>(i)][0], "texture", i);
+    std::string problem = CheckTexture(RecordAt<TextureRecord>(textures, i), textures.pixels[static_cast<size_t>(i)][0], "texture", i);
     if (!problem.empty()) return problem;
   }
   for (int32_t i = 0; i < animated.count; ++i) {
-    AnimTextureRecord a = At<AnimTextureRecord>(animated, i);
+    AnimTextureRecord a = RecordAt<AnimTextureRecord>(animated, i);
     std::string which = "animated texture " + std::to_string(i);
     if (a.headerValue != kAnimTextureHeaderValue) return which + " header value";
     if (a.frameCount < 2) return which + " has " + std::to_string(a.frameCount) + " frames";
@@ -143,14 +136,14 @@ void CollectKept(const ImportOutcome& outcome, std::vector<KeptBlock>& kept) {
   for (const Delivery& d : outcome.deliveries) {
     if (d.message == kTexturesMessage) {
       for (int32_t i = 0; i < d.count; ++i) {
-        TextureRecord t = At<TextureRecord>(d, i);
+        TextureRecord t = RecordAt<TextureRecord>(d, i);
         SizePair s = SizeFromSizeCode(t.sizeCode);
         kept.push_back({t.pixels, static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3,
                         "pixels of texture " + std::to_string(i)});
       }
     } else if (d.message == kAnimTexturesMessage) {
       for (int32_t i = 0; i < d.count; ++i) {
-        AnimTextureRecord a = At<AnimTextureRecord>(d, i);
+        AnimTextureRecord a = RecordAt<AnimTextureRecord>(d, i);
         std::string which = "animated texture " + std::to_string(i);
         if (a.frameCount <= 0 || !a.frames) continue;
         kept.push_back({a.frames, static_cast<size_t>(a.frameCount) * sizeof(TextureRecord), which + " frame array"});

@@ -48,13 +48,6 @@ void PrintIndented(const std::string& text) {
   std::printf("\n");
 }
 
-template <typename Record>
-Record RecordAt(const Delivery& d, int32_t i) {
-  Record r;
-  std::memcpy(&r, d.bytes.data() + static_cast<size_t>(i) * sizeof r, sizeof r);
-  return r;
-}
-
 bool IsTextureMessage(uint32_t message) { return message == kTexturesMessage || message == kAnimTexturesMessage; }
 
 // Writes what the host received for each texture (and each frame) as a
