@@ -1,11 +1,13 @@
 # Cross-compiling the 32-bit Windows DLL with Debian's mingw-w64.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-# The posix thread model: GoogleTest needs std::mutex, which the C++ library
-# of the win32 model lacks. Everything is linked statically, so no thread
-# library DLL comes with it.
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+# The win32 thread model: its runtime calls only what Windows XP SP3 has.
+# The posix model links the winpthreads library into every program, and
+# with it calls that XP lacks (GetTickCount64) and some sixty thread and
+# exception functions that nothing here uses. Nothing of ours needs
+# std::thread or std::mutex; GoogleTest is built single-threaded for it.
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

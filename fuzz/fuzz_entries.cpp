@@ -7,7 +7,7 @@
 #include <random>
 
 #include "common/memory.h"
-#include "platform/platform.h"
+#include "host/host_platform.h"
 #include "plugin/exports.h"
 #include "pof/bytecode.h"
 #include "pof/pof_model.h"
@@ -15,7 +15,7 @@
 #include "texture/bmp_reader.h"
 #include "texture/fitting.h"
 #include "texture/texture_slots.h"
-#include "tools/host_session.h"
+#include "host/host_session.h"
 #include "tools/invariants.h"
 
 namespace fs = std::filesystem;

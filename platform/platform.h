@@ -1,8 +1,10 @@
-// The plug-in's one seam to the operating system. Everything else in the
-// tree calls these functions and never includes an OS header; the win32
-// target implements them with the real Windows calls, the native target
-// with a small stand-in layer that behaves the same way where the plug-in
-// and its tests can tell.
+// The plug-in's one seam to the operating system: only what the plug-in
+// itself calls. Everything else in the plug-in calls these functions and
+// never includes an OS header; the win32 target implements them with the
+// real Windows calls, the native target with a small stand-in layer that
+// behaves the same way where the plug-in and its tests can tell. What a
+// host or a test needs besides (windows of its own, message-box capture,
+// loading a plug-in) is host/host_platform.h, which the plug-in never links.
 #pragma once
 
 #include <cstdarg>
@@ -53,37 +55,3 @@ void DirSearchClose(DirSearch* search);
 
 // The module handle that the loader gave the plug-in (null where there is none).
 ModuleHandle PluginModuleHandle();
-
-// ---- Host side: what the stand-in host and the tests need. ----
-
-// A window that only receives messages. The handler gets typed characters
-// and every message from kMessageUser on; its result is the send's answer.
-typedef intptr_t (*WindowMessageHandler)(void* context, uint32_t message, uintptr_t wParam, intptr_t lParam);
-WindowHandle CreateMessageWindow(WindowMessageHandler handler, void* context);
-void DestroyMessageWindow(WindowHandle window);
-
-// Message boxes shown on this thread while capture is on are closed at once
-// (as if OK was pressed) and recorded.
-struct MessageBoxReport {
-  char text[512];
-  char caption[128];  // what the box showed: the system's default caption when none was given
-  bool hasOwner;
-  bool okButtonOnly;  // one OK button and nothing else
-  bool hasIcon;
-};
-void BeginMessageBoxCapture();
-int CapturedMessageBoxCount();
-const MessageBoxReport* CapturedMessageBox(int index);
-void EndMessageBoxCapture();
-
-// Loading a plug-in library the way a host does.
-void* LoadPluginLibrary(const char* path);
-void* FindPluginFunction(void* library, const char* name);
-void UnloadPluginLibrary(void* library);
-
-// Current directory, for tests and the stand-in host that stage texture files.
-bool SetCurrentDir(const char* path);
-
-// Full path of the running program, so that tests find the files built
-// beside it (under wine a Windows path, not the compile-time one).
-bool ProgramFilePath(char* out, int capacity);

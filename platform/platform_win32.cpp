@@ -1,5 +1,6 @@
-// The Windows side of the seam: thin wrappers around the system's own calls.
-// This is the one file of the tree that includes the Windows headers.
+// The Windows side of the plug-in's seam: thin wrappers around the system's
+// own calls. With host/host_platform_win32.cpp, the one file of the tree
+// that includes the Windows headers.
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -7,7 +8,6 @@
 
 #include <cstring>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -19,119 +19,6 @@ void CopyCut(char* out, size_t capacity, const char* text) {
   if (n >= capacity) n = capacity - 1;
   if (n) std::memcpy(out, text, n);
   out[n] = 0;
-}
-
-// ---- Message-only windows ----
-
-const char kMessageWindowClass[] = "PofimportMessageWindow";
-
-struct WindowState {
-  WindowMessageHandler handler;
-  void* context;
-};
-
-LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  WindowState* state = reinterpret_cast<WindowState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (state && (message == WM_CHAR || message >= WM_USER)) {
-    // No exception may unwind through the system's frames: a handler that
-    // fails answers 0, as a window that refuses the message.
-    try {
-      return state->handler(state->context, message, wParam, lParam);
-    } catch (...) {
-      return 0;
-    }
-  }
-  if (message == WM_NCDESTROY) SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The module that holds this code: the program, or a DLL linked with it.
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&MessageWindowProc), &module);
-  return module;
-}
-
-bool RegisterMessageWindowClass() {
-  static bool registered = false;
-  if (registered) return true;
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = &MessageWindowProc;
-  windowClass.hInstance = ThisModule();
-  windowClass.lpszClassName = kMessageWindowClass;
-  registered = RegisterClassA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return registered;
-}
-
-// ---- Message box capture ----
-
-struct Capture {
-  HHOOK hook = nullptr;
-  std::vector<MessageBoxReport> reports;
-};
-
-Capture g_capture;
-
-bool HasVisibleItem(HWND dialog, int id) {
-  HWND item = GetDlgItem(dialog, id);
-  return item && (GetWindowLongA(item, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-// The box's icon is a static icon control. Wine's box template keeps that
-// control (id 1088) with no icon set when the box has none; Windows leaves
-// it out (id 20). So look for any static icon control that holds an icon.
-BOOL CALLBACK FindIconControl(HWND child, LPARAM found) {
-  char className[16] = {};
-  if (GetClassNameA(child, className, sizeof className) == 0 || lstrcmpiA(className, "Static") != 0) return TRUE;
-  LONG style = GetWindowLongA(child, GWL_STYLE);
-  if ((style & SS_TYPEMASK) == SS_ICON && (style & WS_VISIBLE) && SendMessageA(child, STM_GETICON, 0, 0) != 0) {
-    *reinterpret_cast<bool*>(found) = true;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-void RecordMessageBox(HWND box) {
-  MessageBoxReport report = {};
-  // The text is the static control 0xFFFF of the box.
-  GetDlgItemTextA(box, 0xFFFF, report.text, sizeof report.text);
-  GetWindowTextA(box, report.caption, sizeof report.caption);
-  report.hasOwner = GetWindow(box, GW_OWNER) != nullptr;
-  // Wine's template holds every button and drops, while the box is set
-  // up, those its flags do not ask for.
-  static const int kOtherButtons[] = {IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDHELP, IDTRYAGAIN, IDCONTINUE};
-  bool other = false;
-  for (int id : kOtherButtons) other = other || HasVisibleItem(box, id);
-  report.okButtonOnly = HasVisibleItem(box, IDOK) && !other;
-  bool icon = false;
-  EnumChildWindows(box, &FindIconControl, reinterpret_cast<LPARAM>(&icon));
-  report.hasIcon = icon;
-  g_capture.reports.push_back(report);
-}
-
-// A dialog has just handled WM_INITDIALOG: a message box has its text,
-// caption, buttons and icon by then, and is not yet shown. Record it and
-// end it as if OK was pressed; a dialog ended during its set-up is never
-// shown, so no box waits for a person or flashes on a screen.
-LRESULT CALLBACK CaptureHook(int code, WPARAM wParam, LPARAM lParam) {
-  const CWPRETSTRUCT* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-  if (code == HC_ACTION && sent && sent->message == WM_INITDIALOG) {
-    char className[16] = {};
-    if (GetClassNameA(sent->hwnd, className, sizeof className) != 0 && std::strcmp(className, "#32770") == 0) {
-      try {
-        RecordMessageBox(sent->hwnd);
-      } catch (...) {
-        // Out of memory: the box is still ended below.
-      }
-      EndDialog(sent->hwnd, IDOK);
-    }
-  }
-  return CallNextHookEx(g_capture.hook, code, wParam, lParam);
 }
 
 }  // namespace
@@ -211,58 +98,3 @@ void DirSearchClose(DirSearch* search) {
 }
 
 ModuleHandle PluginModuleHandle() { return g_module; }
-
-WindowHandle CreateMessageWindow(WindowMessageHandler handler, void* context) {
-  if (!RegisterMessageWindowClass()) return nullptr;
-  WindowState* state = new (std::nothrow) WindowState{handler, context};
-  if (!state) return nullptr;
-  HWND window = CreateWindowExA(0, kMessageWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), state);
-  if (!window) delete state;
-  return window;
-}
-
-void DestroyMessageWindow(WindowHandle window) {
-  HWND w = static_cast<HWND>(window);
-  if (!w || !IsWindow(w)) return;
-  WindowState* state = reinterpret_cast<WindowState*>(GetWindowLongPtrA(w, GWLP_USERDATA));
-  DestroyWindow(w);
-  delete state;
-}
-
-void BeginMessageBoxCapture() {
-  g_capture.reports.clear();
-  if (!g_capture.hook)
-    g_capture.hook = SetWindowsHookExA(WH_CALLWNDPROCRET, &CaptureHook, nullptr, GetCurrentThreadId());
-}
-
-int CapturedMessageBoxCount() { return static_cast<int>(g_capture.reports.size()); }
-
-const MessageBoxReport* CapturedMessageBox(int index) {
-  if (index < 0 || index >= CapturedMessageBoxCount()) return nullptr;
-  return &g_capture.reports[static_cast<size_t>(index)];
-}
-
-void EndMessageBoxCapture() {
-  if (g_capture.hook) UnhookWindowsHookEx(g_capture.hook);
-  g_capture.hook = nullptr;
-  g_capture.reports.clear();
-}
-
-void* LoadPluginLibrary(const char* path) { return LoadLibraryA(path); }
-
-void* FindPluginFunction(void* library, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-void UnloadPluginLibrary(void* library) {
-  if (library) FreeLibrary(static_cast<HMODULE>(library));
-}
-
-bool SetCurrentDir(const char* path) { return SetCurrentDirectoryA(path) != 0; }
-
-bool ProgramFilePath(char* out, int capacity) {
-  if (capacity <= 0) return false;
-  DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(capacity));
-  out[capacity - 1] = 0;
-  return n > 0 && n < static_cast<DWORD>(capacity);
-}

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "tools/host_session.h"
+#include "host/host_platform.h"
+#include "host/host_session.h"
 #include "tools/pof_builder.h"
 
 // A fresh empty folder under the system's temporary folder, removed with

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "host/host_platform.h"
 #include "tests/test_support.h"
 
 namespace {

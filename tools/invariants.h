@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/host_session.h"
+#include "host/host_session.h"
 
 // Empty when `outcome` keeps every invariant; otherwise what is broken.
 // A failed import (result 0) must have delivered nothing but what came

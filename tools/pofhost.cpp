@@ -8,7 +8,7 @@
 
 #include "plugin/exports.h"
 #include "records/records.h"
-#include "tools/host_session.h"
+#include "host/host_session.h"
 #include "tools/pof_builder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "host/host_platform.h"
 
 struct PluginApi {
   void* library = nullptr;

@@ -1,4 +1,4 @@
-#include "tools/host_session.h"
+#include "host/host_session.h"
 
 #include <cstring>
 

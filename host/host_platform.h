@@ -1,0 +1,42 @@
+// The host's and the tests' side of the operating system: what a program
+// that loads the plug-in needs and the plug-in itself never calls. It is
+// linked by pofhost, poftool, the tests and the fuzzers, never by the
+// plug-in module. The win32 target implements it with the real Windows
+// calls, the native target on the stand-in system of standin/.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// A window that only receives messages. The handler gets typed characters
+// and every message from kMessageUser on; its result is the send's answer.
+typedef intptr_t (*WindowMessageHandler)(void* context, uint32_t message, uintptr_t wParam, intptr_t lParam);
+WindowHandle CreateMessageWindow(WindowMessageHandler handler, void* context);
+void DestroyMessageWindow(WindowHandle window);
+
+// Message boxes shown on this thread while capture is on are closed at once
+// (as if OK was pressed) and recorded.
+struct MessageBoxReport {
+  char text[512];
+  char caption[128];  // what the box showed: the system's default caption when none was given
+  bool hasOwner;
+  bool okButtonOnly;  // one OK button and nothing else
+  bool hasIcon;
+};
+void BeginMessageBoxCapture();
+int CapturedMessageBoxCount();
+const MessageBoxReport* CapturedMessageBox(int index);
+void EndMessageBoxCapture();
+
+// Loading a plug-in library the way a host does.
+void* LoadPluginLibrary(const char* path);
+void* FindPluginFunction(void* library, const char* name);
+void UnloadPluginLibrary(void* library);
+
+// Current directory, for tests and the stand-in host that stage texture files.
+bool SetCurrentDir(const char* path);
+
+// Full path of the running program, so that tests find the files built
+// beside it (under wine a Windows path, not the compile-time one).
+bool ProgramFilePath(char* out, int capacity);

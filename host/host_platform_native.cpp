@@ -1,0 +1,87 @@
+// What a host and the tests need, on the stand-in system of standin/:
+// windows and boxes are the stand-in's, libraries are loaded with dlopen.
+#include "host/host_platform.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "standin/standin_system.h"
+
+namespace {
+
+std::vector<MessageBoxReport>& Reports() {
+  static std::vector<MessageBoxReport> reports;
+  return reports;
+}
+
+// The stand-in records every box; what capture reports is what it recorded
+// since capture began, in the form a box on Windows is read back in.
+void CatchUpReports() {
+  std::vector<MessageBoxReport>& reports = Reports();
+  for (int i = static_cast<int>(reports.size()); i < StandInBoxCount(); ++i) {
+    const StandInBox* box = StandInBoxAt(i);
+    MessageBoxReport report = {};
+    std::snprintf(report.text, sizeof report.text, "%s", box->text);
+    std::snprintf(report.caption, sizeof report.caption, "%s", box->caption);
+    report.hasOwner = box->hasOwner;
+    report.okButtonOnly = (box->flags & 0x0F) == 0;
+    report.hasIcon = (box->flags & 0xF0) != 0;
+    reports.push_back(report);
+  }
+}
+
+}  // namespace
+
+WindowHandle CreateMessageWindow(WindowMessageHandler handler, void* context) {
+  return StandInCreateWindow(handler, context);
+}
+
+void DestroyMessageWindow(WindowHandle window) { StandInDestroyWindow(window); }
+
+void BeginMessageBoxCapture() {
+  StandInForgetBoxes();
+  Reports().clear();
+}
+
+int CapturedMessageBoxCount() {
+  CatchUpReports();
+  return static_cast<int>(Reports().size());
+}
+
+const MessageBoxReport* CapturedMessageBox(int index) {
+  if (index < 0 || index >= CapturedMessageBoxCount()) return nullptr;
+  return &Reports()[static_cast<size_t>(index)];
+}
+
+void EndMessageBoxCapture() {
+  StandInForgetBoxes();
+  Reports().clear();
+}
+
+void* LoadPluginLibrary(const char* path) {
+  // A bare name would send dlopen to the system's search path.
+  std::string p = path;
+  if (p.find('/') == std::string::npos) p = "./" + p;
+  return dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+void* FindPluginFunction(void* library, const char* name) { return dlsym(library, name); }
+void UnloadPluginLibrary(void* library) {
+  if (library) dlclose(library);
+}
+
+bool SetCurrentDir(const char* path) { return chdir(path) == 0; }
+
+bool ProgramFilePath(char* out, int capacity) {
+  if (capacity <= 0) return false;
+  ssize_t n = readlink("/proc/self/exe", out, static_cast<size_t>(capacity));
+  if (n <= 0 || n >= capacity) {
+    out[0] = 0;
+    return false;
+  }
+  out[n] = 0;
+  return true;
+}
