@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -40,3 +42,18 @@ bool SetCurrentDir(const char* path);
 // Full path of the running program, so that tests find the files built
 // beside it (under wine a Windows path, not the compile-time one).
 bool ProgramFilePath(char* out, int capacity);
+
+// Files and folders for the tools that write model folders, in the system's
+// own narrow (ANSI) encoding of paths, the one the plug-in opens files in.
+// A folder and its missing parents; true when it exists as a folder afterwards.
+bool MakeFolder(const char* path);
+bool PathExists(const char* path);
+bool IsFolder(const char* path);
+// Moves a finished file into place. An existing `to` is replaced only when
+// `replace` is set; otherwise the move fails and `to` is left as it was.
+bool MoveFileIntoPlace(const char* from, const char* to, bool replace);
+// Names of the entries of a folder (no "." or ".."), in no set order;
+// false when it cannot be read.
+bool ListFolder(const char* path, std::vector<std::string>& names);
+// This process's number, to make names of temporary files unique.
+uint32_t CurrentProcessId();

@@ -2,7 +2,9 @@
 // windows and boxes are the stand-in's, libraries are loaded with dlopen.
 #include "host/host_platform.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -85,3 +87,44 @@ bool ProgramFilePath(char* out, int capacity) {
   out[n] = 0;
   return true;
 }
+
+bool PathExists(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0;
+}
+
+bool IsFolder(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolder(const char* path) {
+  if (!path || !*path) return false;
+  if (IsFolder(path)) return true;
+  std::string p = path;
+  size_t slash = p.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolder(p.substr(0, slash).c_str())) return false;
+  return mkdir(path, 0777) == 0 || IsFolder(path);
+}
+
+bool MoveFileIntoPlace(const char* from, const char* to, bool replace) {
+  if (replace) return rename(from, to) == 0;
+  // A hard link fails when `to` exists, so nothing is ever replaced by a race.
+  if (link(from, to) != 0) return false;
+  unlink(from);
+  return true;
+}
+
+bool ListFolder(const char* path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(path);
+  if (!dir) return false;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return true;
+}
+
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -179,3 +180,42 @@ bool ProgramFilePath(char* out, int capacity) {
   out[capacity - 1] = 0;
   return n > 0 && n < static_cast<DWORD>(capacity);
 }
+
+bool PathExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFolder(const char* path) {
+  DWORD attributes = path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeFolder(const char* path) {
+  if (!path || !*path) return false;
+  if (IsFolder(path)) return true;
+  std::string p = path;
+  size_t slash = p.find_last_of("/\\");
+  // "C:" and "\\server\share" are no folders to create.
+  if (slash != std::string::npos && slash > 0 && p[slash - 1] != ':' && p[slash - 1] != '\\' &&
+      !MakeFolder(p.substr(0, slash).c_str()))
+    return false;
+  return CreateDirectoryA(path, nullptr) != 0 || IsFolder(path);
+}
+
+bool MoveFileIntoPlace(const char* from, const char* to, bool replace) {
+  return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
+}
+
+bool ListFolder(const char* path, std::vector<std::string>& names) {
+  names.clear();
+  std::string pattern = std::string(path) + "\\*";
+  WIN32_FIND_DATAA entry;
+  HANDLE handle = FindFirstFileA(pattern.c_str(), &entry);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(handle, &entry));
+  FindClose(handle);
+  return true;
+}
+
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
