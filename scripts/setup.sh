@@ -11,6 +11,11 @@ packages=(
   gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686   # the win32 target
   wine wine32:i386 xvfb xauth             # running the win32 programs, with a virtual display
   clang libclang-rt-14-dev                # the sanitizer and fuzzing builds
+  libcli11-dev                            # poftool's command line (header-only, both targets)
+  libtinygltf-dev nlohmann-json3-dev libstb-dev   # glTF, JSON and PNG writing (header-only, both targets)
+  libbenchmark-dev:i386                   # the benchmarks of bench/
+  assimp-utils                            # a second reader of the OBJ and glTF files poftool writes
+  locales                                 # the Russian locale of the win32 tests (code page 1251)
 )
 
 as_root() {
