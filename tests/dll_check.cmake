@@ -2,7 +2,7 @@
 #   cmake -DDLL=pofimport.dll -DOBJDUMP=i686-w64-mingw32-objdump
 #         -DWINDRES=i686-w64-mingw32-windres -DIMPORTS=dll_imports.txt
 #         -DMAP=pofimport.map -DVERSION=1.2.3 -P dll_check.cmake
-# - a PE32 image for i386;
+# - a PE32 image for i386 that asks for no later system than Windows XP;
 # - exactly the six entries, by plain names, at their fixed ordinals;
 # - imports from Windows system DLLs only (no runtime DLLs of the compiler),
 #   and exactly the functions of the checked list IMPORTS, DLL by DLL;
@@ -38,6 +38,19 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p failed: ${rc}")
 endif()
 string(REPLACE "\n" ";" lines "${private}")
+
+# ---- Loadable on Windows XP (5.1) ----
+# The loader of XP refuses an image that asks for a later system.
+foreach(field OSystem Subsystem)
+  if(private MATCHES "Major${field}Version[ \t]+([0-9]+)\n[^\n]*Minor${field}Version[ \t]+([0-9]+)")
+    math(EXPR asked "${CMAKE_MATCH_1} * 100 + ${CMAKE_MATCH_2}")
+    if(asked GREATER 501)
+      fail("the image asks for ${field} version ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}; Windows XP is 5.1")
+    endif()
+  else()
+    fail("no ${field} version in the image header")
+  endif()
+endforeach()
 
 # ---- Exports ----
 set(base "")
