@@ -197,6 +197,23 @@ bool DecodePigBitmap(const uint8_t* data, uint32_t size, const PigBitmap& bitmap
             " bytes of row sizes, but its code holds " + std::to_string(body.Remaining());
     return false;
   }
+  // So must the rows.
+  ByteReader sizes(body.data, static_cast<uint32_t>(tableBytes));
+  uint64_t rowBytes = 0;
+  for (uint32_t y = 0; y < bitmap.height; ++y) {
+    uint16_t n = 0;
+    uint8_t small = 0;
+    if (bitmap.flags & kPigFlagRleBigRows)
+      sizes.ReadUInt16(n);
+    else if (sizes.ReadUInt8(small))
+      n = small;
+    rowBytes += n;
+  }
+  if (rowBytes > body.Remaining() - tableBytes) {
+    error = "its rows claim " + std::to_string(rowBytes) + " bytes, but its code holds " +
+            std::to_string(body.Remaining() - tableBytes) + " behind the row sizes";
+    return false;
+  }
   pixels.assign(pixelBytes, 0);
   if (!DecodeRleBitmap(body.data, body.size, bitmap.width, bitmap.height, (bitmap.flags & kPigFlagRleBigRows) != 0,
                        pixels.data(), error)) {

@@ -105,9 +105,19 @@ bool WriteOutputFile(const OutputFolder& folder, const std::string& name, const 
     error = "exists already (--force replaces it)";
     return false;
   }
-  std::string temporary = JoinPath(folder.path, "." + name + ".part-" + std::to_string(CurrentProcessId()) + "-" +
-                                                    std::to_string(++g_temporaryCount));
-  FILE* f = std::fopen(temporary.c_str(), "wb");
+  // The temporary name starts with a dot, so that no search for the final
+  // names ever finds it, and keeps at most 64 characters of the final one,
+  // so that a name near the length limit still gets a temporary name. It is
+  // made anew, never opened when something is there: a link planted under
+  // it could otherwise send the bytes out of the folder.
+  std::string temporary;
+  FILE* f = nullptr;
+  for (int attempt = 0; attempt < 100 && !f; ++attempt) {
+    temporary = JoinPath(folder.path, "." + name.substr(0, 64) + ".part-" + std::to_string(CurrentProcessId()) + "-" +
+                                          std::to_string(++g_temporaryCount));
+    f = CreateNewFile(temporary.c_str());
+    if (!f && !PathExists(temporary.c_str())) break;  // not a name taken: the folder refuses new files
+  }
   if (!f) {
     error = "cannot be written";
     return false;

@@ -164,10 +164,12 @@ Bytes PaletteFile(Colour colour, bool fadingTables = true) {
 }
 
 // Index i: red i / 4, green 63 - i / 4, blue (i * 7) % 64.
-inline Bytes RampPaletteFile() {
-  return PaletteFile([](int i, uint8_t* rgb) {
-    rgb[0] = static_cast<uint8_t>(i / 4);
-    rgb[1] = static_cast<uint8_t>(63 - i / 4);
-    rgb[2] = static_cast<uint8_t>((i * 7) % 64);
-  });
+inline Bytes RampPaletteFile(bool fadingTables = true) {
+  return PaletteFile(
+      [](int i, uint8_t* rgb) {
+        rgb[0] = static_cast<uint8_t>(i / 4);
+        rgb[1] = static_cast<uint8_t>(63 - i / 4);
+        rgb[2] = static_cast<uint8_t>((i * 7) % 64);
+      },
+      fadingTables);
 }
