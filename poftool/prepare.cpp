@@ -216,7 +216,10 @@ bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, 
       AddProblem(m, entry.name, "refused as a folder name: it " + why);
     } else if (HoldsName(folders, subfolder)) {
       // The game opens the first entry of a name; Windows folders ignore case.
-      AddProblem(m, entry.name, "another model of the archive went into the folder " + subfolder + " already");
+      std::string taken;
+      for (const std::string& f : folders)
+        if (SameNameIgnoringCase(f, subfolder)) taken = f;
+      AddProblem(m, entry.name, "another model of the archive went into the folder " + taken + " already");
     } else {
       folders.push_back(subfolder);
       PrepareLoaded(g, entry.name, g.hogFile.Data() + entry.offset, entry.size,

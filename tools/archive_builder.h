@@ -11,7 +11,9 @@
 
 // "DHF", then each entry's 13-byte zero-padded name, int32 length and content.
 struct HogBuilder {
-  Bytes file = {'D', 'H', 'F'};
+  Bytes file;
+
+  HogBuilder() { PutText(file, "DHF"); }
 
   HogBuilder& Entry(const std::string& name, const Bytes& content) {
     return EntryWithLength(name, content, static_cast<uint32_t>(content.size()));
