@@ -1,5 +1,6 @@
 #include "archive/pig.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "archive/name_match.h"
@@ -61,27 +62,54 @@ PigBitmap ReadDescent2Header(ByteReader& in, uint32_t dataStart) {
   return b;
 }
 
-// The Descent 1 reading with the count pair at `at`: true when its headers
-// fit in the file and every bitmap's data starts inside it.
-bool ReadDescent1At(const uint8_t* data, uint32_t size, uint32_t at, PigFile& pig) {
+// Where a bitmap's data ends, as far as its header and size field tell.
+uint64_t BitmapDataEnd(const uint8_t* data, uint32_t size, const PigBitmap& b) {
+  if (!(b.flags & kPigFlagRle)) return static_cast<uint64_t>(b.dataOffset) + static_cast<uint64_t>(b.width) * b.height;
+  ByteReader in(data, size);
+  uint32_t total = 0;
+  if (!in.Seek(b.dataOffset) || !in.ReadUInt32(total)) return b.dataOffset;
+  return static_cast<uint64_t>(b.dataOffset) + total;
+}
+
+enum Descent1Fit { kNoFit, kFits, kFitsExactly };
+
+// The Descent 1 reading with the count pair at `at`. It fits when its
+// headers lie in the file and every bitmap's and sound's data starts inside
+// it; it fits exactly when the data that lies furthest ends where the file
+// ends, as in every file the game wrote.
+Descent1Fit ReadDescent1At(const uint8_t* data, uint32_t size, uint32_t at, PigFile& pig) {
   ByteReader in(data, size);
   int32_t bitmaps = 0, sounds = 0;
-  if (!in.Seek(at) || !in.ReadInt32(bitmaps) || !in.ReadInt32(sounds) || bitmaps < 0 || sounds < 0) return false;
+  if (!in.Seek(at) || !in.ReadInt32(bitmaps) || !in.ReadInt32(sounds) || bitmaps < 0 || sounds < 0) return kNoFit;
   size_t bitmapBytes = 0, headerBytes = 0;
   if (!CheckedMulAdd(static_cast<uint32_t>(bitmaps), kDescent1BitmapHeaderBytes, 0, in.Remaining(), bitmapBytes) ||
       !CheckedMulAdd(static_cast<uint32_t>(sounds), kDescent1SoundHeaderBytes, bitmapBytes, in.Remaining(),
                      headerBytes))
-    return false;
+    return kNoFit;
   uint32_t dataStart = in.position + static_cast<uint32_t>(headerBytes);
+  uint64_t end = dataStart;
   pig.bitmaps.clear();
   pig.bitmaps.reserve(static_cast<size_t>(bitmaps));
   for (int32_t i = 0; i < bitmaps; ++i) {
     PigBitmap b = ReadDescent1Header(in, dataStart);
-    if (b.dataOffset > size) return false;
+    if (b.dataOffset > size) return kNoFit;
+    end = std::max(end, BitmapDataEnd(data, size, b));
     pig.bitmaps.push_back(b);
   }
+  for (int32_t i = 0; i < sounds; ++i) {
+    // name[8], length, length of the data as stored, offset
+    uint8_t raw[kDescent1SoundHeaderBytes] = {};
+    in.ReadBytes(raw, sizeof raw);
+    ByteReader fields(raw + 12, 8);
+    uint32_t stored = 0, offset = 0;
+    fields.ReadUInt32(stored);
+    fields.ReadUInt32(offset);
+    uint64_t start = static_cast<uint64_t>(dataStart) + offset;
+    if (start > size) return kNoFit;
+    end = std::max(end, start + stored);
+  }
   pig.soundCount = static_cast<uint32_t>(sounds);
-  return true;
+  return end == size ? kFitsExactly : kFits;
 }
 
 bool ReadDescent2(const uint8_t* data, uint32_t size, PigFile& pig, std::string& error) {
@@ -130,16 +158,26 @@ bool ReadPig(const uint8_t* data, uint32_t size, PigFile& pig, std::string& erro
   pig = PigFile();
   if (size >= 4 && std::memcmp(data, "PPIG", 4) == 0) return ReadDescent2(data, size, pig, error);
   // The shareware layout has its counts at the start; the registered one
-  // starts with their offset. Only one reading fits a real file's size; the
-  // shareware one is tried first.
-  if (ReadDescent1At(data, size, 0, pig)) {
-    pig.layout = kPigDescent1Shareware;
-    return true;
-  }
+  // starts with their offset, and the game data before the counts could
+  // pass for headers. A file the game wrote ends with its data in one
+  // reading only; a damaged one is taken in any reading that fits, the
+  // shareware one first.
+  PigFile shareware, registered;
+  Descent1Fit sharewareFit = ReadDescent1At(data, size, 0, shareware);
+  Descent1Fit registeredFit = kNoFit;
   ByteReader in(data, size);
   uint32_t countsAt = 0;
-  if (in.ReadUInt32(countsAt) && countsAt >= 4 && ReadDescent1At(data, size, countsAt, pig)) {
+  if (in.ReadUInt32(countsAt) && countsAt >= 4) registeredFit = ReadDescent1At(data, size, countsAt, registered);
+  bool takeRegistered =
+      registeredFit == kFitsExactly ? sharewareFit != kFitsExactly : registeredFit == kFits && sharewareFit == kNoFit;
+  if (takeRegistered) {
+    pig = std::move(registered);
     pig.layout = kPigDescent1Registered;
+    return true;
+  }
+  if (sharewareFit != kNoFit) {
+    pig = std::move(shareware);
+    pig.layout = kPigDescent1Shareware;
     return true;
   }
   pig = PigFile();

@@ -164,6 +164,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PigLayoutCase{"descent1_registered", PigBuilder::kDescent1Registered, kPigDescent1Registered},
                       PigLayoutCase{"descent2", PigBuilder::kDescent2, kPigDescent2}));
 
+// Game data of zeros before the counts also reads as shareware headers
+// whose bitmaps all lie in the file; only the registered reading ends where
+// the file ends.
+TEST(PigReading, TellsTheRegisteredLayoutFromGameDataThatPassesForHeaders) {
+  for (size_t prefix : {4u, 16u, 32u, 64u}) {
+    PigBuilder builder(PigBuilder::kDescent1Registered);
+    builder.registeredPrefix = Bytes(prefix, 0);
+    builder.Still("door", 64, 64, Bytes(64 * 64, 0));
+    Bytes file = builder.Build();
+    PigFile pig;
+    std::string error;
+    ASSERT_TRUE(ReadPig(file.data(), static_cast<uint32_t>(file.size()), pig, error)) << error;
+    EXPECT_EQ(pig.layout, kPigDescent1Registered) << prefix;
+    ASSERT_EQ(pig.bitmaps.size(), 1u) << prefix;
+    EXPECT_EQ(pig.bitmaps[0].name, "door");
+  }
+}
+
 TEST(PigReading, TakesTheSidesFromTheirExtraBits) {
   // Descent 1: bit 7 of the frame byte adds 256 to the width; Descent 2: a
   // byte of 4 more bits of each side.
