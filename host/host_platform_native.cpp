@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,6 +77,28 @@ void UnloadPluginLibrary(void* library) {
 }
 
 bool SetCurrentDir(const char* path) { return chdir(path) == 0; }
+
+bool CurrentDir(std::string& out) {
+  std::vector<char> buffer(256);
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE || buffer.size() >= (1u << 20)) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+  out = buffer.data();
+  return true;
+}
+
+bool FullPath(const char* path, std::string& out) {
+  if (!path || !*path) return false;
+  if (path[0] == '/') {
+    out = path;
+    return true;
+  }
+  std::string current;
+  if (!CurrentDir(current)) return false;
+  out = current == "/" ? "/" + std::string(path) : current + "/" + path;
+  return true;
+}
 
 bool ProgramFilePath(char* out, int capacity) {
   if (capacity <= 0) return false;
