@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
   app.name("poftool");
   app.set_version_flag("--version", "poftool " POFIMPORT_VERSION);
   app.require_subcommand(1, 1);
+  // Paths may begin with '/' on every system (root-relative ones on
+  // Windows, Unix ones under wine): no "/option" spellings.
+  app.allow_windows_style_options(false);
   app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
     std::string help = failed->get_parent() ? "poftool " + failed->get_name() + " --help" : "poftool --help";
     return "poftool: " + std::string(e.what()) + "\n(" + help + " tells how to use it)\n";
