@@ -26,7 +26,11 @@ int main(int argc, char** argv) {
   // Windows, Unix ones under wine): no "/option" spellings.
   app.allow_windows_style_options(false);
   app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
-    std::string help = failed->get_parent() ? "poftool " + failed->get_name() + " --help" : "poftool --help";
+    // The failure reaches the main parser also when a command's own
+    // checks fail: the hint names the command that was given.
+    std::vector<CLI::App*> given = failed->get_subcommands();
+    const CLI::App* command = failed->get_parent() ? failed : given.empty() ? nullptr : given[0];
+    std::string help = command ? "poftool " + command->get_name() + " --help" : "poftool --help";
     return "poftool: " + std::string(e.what()) + "\n(" + help + " tells how to use it)\n";
   });
   int exitCode = kExitSuccess;
