@@ -2,6 +2,7 @@
 // .glb of each, and DIR/index.html showing them all.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "poftool/commands.h"
 #include "poftool/model_commands.h"
 #include "poftool/model_output.h"
+#include "poftool/prepare.h"
 
 namespace {
 
@@ -29,9 +31,51 @@ struct GalleryOptions {
 // One model to show: where it is and where its textures are.
 struct GalleryModel {
   std::string name;      // shown on the page
-  std::string path;      // the .pof
+  std::string path;      // the .pof; "" when it could not be prepared
   std::string textures;  // the folder its import runs in; "" for its own
+  std::vector<std::string> missingTextures;  // what preparing it found missing
+  std::string failure;   // why it could not be prepared
 };
+
+// Where the models of the archives are prepared, inside the gallery.
+const char kModelsFolder[] = "models";
+
+void AddMissing(std::vector<std::string>& names, const std::vector<std::string>& more) {
+  for (const std::string& n : more)
+    if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+}
+
+// Every model of the HOG in a folder of its own under DIR/models, with the
+// textures the PIG holds for it.
+bool PrepareArchiveModels(const GalleryOptions& o, const OutputFolder& folder, std::vector<GalleryModel>& models) {
+  PrepareOptions options;
+  options.hogPath = o.hog;
+  options.pigPath = o.pig;
+  options.force = o.force;
+  std::vector<PreparedModel> prepared;
+  std::string errorFile, error;
+  std::fprintf(stderr, "poftool: preparing the models of %s\n", o.hog.c_str());
+  bool ok = PrepareAllModels(options, JoinPath(folder.path, kModelsFolder), prepared, errorFile, error);
+  if (!ok && prepared.empty()) {
+    ReportError(errorFile, error);
+    return false;
+  }
+  for (const PreparedModel& p : prepared) {
+    GalleryModel m;
+    m.name = p.name;
+    m.path = p.modelPath;
+    m.textures = p.folder;
+    m.missingTextures = p.missingTextures;
+    for (const std::string& w : p.warnings) ReportError(p.name, "warning: " + w);
+    for (const PrepareProblem& problem : p.problems) ReportError(problem.file, problem.what);
+    if (!p.problems.empty())
+      m.failure = "not prepared: " + p.problems[0].what;
+    // A model with a problem of its textures only is still shown.
+    if (!m.path.empty() && PathExists(m.path.c_str())) m.failure.clear();
+    models.push_back(m);
+  }
+  return true;
+}
 
 // A file name for each model's picture and .glb: the model's name as one
 // plain word, told apart from the names before it without regard to case
@@ -51,6 +95,10 @@ std::string UniqueFileStem(const std::string& name, std::set<std::string>& taken
 bool AddModel(const PluginApi& api, const GalleryModel& model, const OutputFolder& folder, const std::string& stem,
               int32_t size, GalleryEntry& entry) {
   entry.name = model.name;
+  if (!model.failure.empty() || model.path.empty()) {
+    entry.failure = model.failure.empty() ? "not prepared" : model.failure;
+    return false;
+  }
   ImportedModel imported;
   Scene scene;
   if (!ImportScene(api, model.path, model.textures, kDefaultSceneScale, scene, &imported)) {
@@ -62,7 +110,8 @@ bool AddModel(const PluginApi& api, const GalleryModel& model, const OutputFolde
   entry.vertices = scene.receivedVertices;
   entry.faces = scene.receivedFaces;
   entry.textures = scene.receivedTextures;
-  entry.missingTextures = imported.missingTextures;
+  entry.missingTextures = model.missingTextures;
+  AddMissing(entry.missingTextures, imported.missingTextures);
   entry.unreadableTextures = imported.unreadableTextures;
 
   std::vector<NamedBytes> files(1);
@@ -84,13 +133,6 @@ bool AddModel(const PluginApi& api, const GalleryModel& model, const OutputFolde
 }
 
 int RunGallery(const GalleryOptions& o) {
-  std::vector<GalleryModel> models;
-  for (const std::string& path : o.models) models.push_back(GalleryModel{NameOfPath(path), path, o.textures});
-  if (!o.hog.empty()) {
-    ReportError(o.hog, "galleries of archives need the prepare command, which this build does not have");
-    return kExitFailure;
-  }
-
   PluginApi api;
   std::string error;
   if (!LoadPluginBesideProgram(api, error)) {
@@ -103,18 +145,29 @@ int RunGallery(const GalleryOptions& o) {
     ReportError(o.output, error);
     return kExitFailure;
   }
+  std::vector<GalleryModel> models;
+  for (const std::string& path : o.models) {
+    GalleryModel m;
+    m.name = NameOfPath(path);
+    m.path = path;
+    m.textures = o.textures;
+    models.push_back(m);
+  }
+  if (!o.hog.empty() && !PrepareArchiveModels(o, folder, models)) return kExitFailure;
   std::vector<GalleryEntry> entries;
   std::set<std::string> taken;
   int failures = 0;
   for (size_t k = 0; k < models.size(); ++k) {
+    // Models of the archives by their names, files as given.
+    const std::string& shown = o.hog.empty() ? models[k].path : models[k].name;
     std::fprintf(stderr, "poftool: model %u of %u: %s\n", static_cast<unsigned>(k + 1),
-                 static_cast<unsigned>(models.size()), models[k].path.c_str());
+                 static_cast<unsigned>(models.size()), shown.c_str());
     std::string stem = UniqueFileStem(StemOfName(models[k].name), taken);
     entries.emplace_back();
     if (!AddModel(api, models[k], folder, stem, o.size, entries.back())) ++failures;
   }
 
-  std::string page = MakeGalleryPage("Models", entries, o.size);
+  std::string page = MakeGalleryPage(o.hog.empty() ? "Models" : "Models of " + NameOfPath(o.hog), entries, o.size);
   std::vector<NamedBytes> files(1);
   files[0].name = "index.html";
   files[0].bytes.assign(page.begin(), page.end());
