@@ -22,6 +22,8 @@
 #include <sstream>
 
 #include "export/obj_writer.h"
+#include "poftool/model_import.h"
+#include "poftool/prepare.h"
 #include "plugin/exports.h"
 #include "records/records.h"
 #include "tests/scene_fixtures.h"
@@ -192,11 +194,11 @@ std::string FieldText(const char* field, size_t size) {
   return std::string(field, static_cast<size_t>(std::find(field, field + size, '\0') - field));
 }
 
-HostView ImportAsHost(const PluginApi& api, const std::string& folder, const std::string& model, bool objNames) {
+HostView ImportAsHost(const PluginApi& api, const std::string& model, bool objNames) {
   HostView host;
   {
-    CurrentDirScope cd(folder);
-    host.outcome = RunHostImport(api, (folder + "/" + model).c_str());
+    CurrentDirScope cd(FolderOfPath(model));
+    host.outcome = RunHostImport(api, model.c_str());
   }
   const ImportOutcome& o = host.outcome;
   const Delivery* faces = FindDelivery(o, kFacesMessage);
@@ -277,7 +279,7 @@ std::string CompareTriangles(const std::vector<Triangle>& expected, const std::v
 
 struct ModelFolder {
   TempDir dir;
-  std::vector<std::string> models;
+  std::vector<std::string> models;  // paths from dir; each imported in its own folder
 };
 
 // The samples, the fixtures of the unit tests and a model without faces.
@@ -302,32 +304,23 @@ void WriteProjectModels(ModelFolder& m) {
   m.models.push_back("plates.pof");
 }
 
-struct HogModel {
-  std::string name;
-  Bytes bytes;
-};
+std::string SharedDataFile(const std::string& name) {
+  return std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
+}
 
-std::string SharewareHog() { return std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/descent1-shareware.hog"; }
-
-// The models of the shareware archive (its textures come with the gallery
-// of archives).
-bool WriteSharewareModels(ModelFolder& m) {
-  std::string hog = ReadText(SharewareHog());
-  if (hog.size() < 3 || hog.compare(0, 3, "DHF") != 0) return false;
-  size_t p = 3;
-  while (p + 17 <= hog.size()) {
-    std::string name = FieldText(&hog[p], 13);
-    uint32_t length = static_cast<uint8_t>(hog[p + 13]) | (static_cast<uint8_t>(hog[p + 14]) << 8) |
-                      (static_cast<uint8_t>(hog[p + 15]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(hog[p + 16])) << 24);
-    p += 17;
-    if (length > hog.size() - p) break;
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".pof") {
-      m.dir.Write(name, Bytes(hog.begin() + static_cast<long>(p), hog.begin() + static_cast<long>(p + length)));
-      m.models.push_back(name);
-    }
-    p += length;
-  }
-  return !m.models.empty();
+// Every model of the shareware archive, each prepared by poftool's own
+// preparation into a folder of its own with the textures the PIG holds.
+bool PrepareSharewareModels(ModelFolder& m) {
+  PrepareOptions options;
+  options.hogPath = SharedDataFile("descent1-shareware.hog");
+  options.pigPath = SharedDataFile("descent1-shareware.pig");
+  if (!PathExists(options.hogPath.c_str()) || !PathExists(options.pigPath.c_str())) return false;
+  std::vector<PreparedModel> prepared;
+  std::string errorFile, error;
+  EXPECT_TRUE(PrepareAllModels(options, m.dir.Path(), prepared, errorFile, error)) << errorFile << ": " << error;
+  for (const PreparedModel& p : prepared) m.models.push_back(ModelFolderName(p.name) + "/" + p.name);
+  EXPECT_EQ(m.models.size(), 45u);
+  return true;
 }
 
 // Converts every model to .glb, .gltf and .obj, validates the glTF files
@@ -339,7 +332,8 @@ void CheckModels(const ModelFolder& m) {
   TempDir out;
   std::vector<std::string> gltfFiles;
   for (const std::string& model : m.models) {
-    std::string stem = model.substr(0, model.size() - 4);
+    std::string name = NameOfPath(model);
+    std::string stem = name.substr(0, name.size() - 4);
     for (const char* ext : {".glb", ".gltf", ".obj"}) {
       // .gltf and .obj share the names of their images: folders of their own.
       std::string folder = out.File(std::string(ext + 1));
@@ -349,7 +343,7 @@ void CheckModels(const ModelFolder& m) {
     }
     for (bool obj : {false, true}) {
       SCOPED_TRACE(model + (obj ? " as .obj" : " as .glb"));
-      HostView host = ImportAsHost(api, m.dir.Path(), model, obj);
+      HostView host = ImportAsHost(api, m.dir.File(model), obj);
       ASSERT_EQ(host.outcome.result, 1);
       std::string file = obj ? "obj/" + stem + ".obj" : "glb/" + stem + ".glb";
       int32_t vertices = 0, faces = 0;
@@ -374,7 +368,7 @@ TEST(Readers, ProjectModelsAsTheHostReceivedThem) {
 
 TEST(Readers, SharewareModelsAsTheHostReceivedThem) {
   ModelFolder m;
-  if (!WriteSharewareModels(m)) GTEST_SKIP() << "no shareware archive at " << SharewareHog();
+  if (!PrepareSharewareModels(m)) GTEST_SKIP() << "no shareware archives beside the project";
   CheckModels(m);
 }
 
@@ -553,6 +547,30 @@ TEST(Poftool, GalleryOfModelFilesShowsEachAndTheOneThatFailed) {
             std::string::npos)
       << "the cube's card";
   Validate(m.dir.File("gallery"), glbs);
+}
+
+TEST(Poftool, GalleryOfTheSharewareArchivesShowsEveryModel) {
+  std::string hog = SharedDataFile("descent1-shareware.hog"), pig = SharedDataFile("descent1-shareware.pig");
+  if (!PathExists(hog.c_str()) || !PathExists(pig.c_str())) GTEST_SKIP() << "no shareware archives beside the project";
+  TempDir dir;
+  RunResult r = RunIn(dir.Path(), {Poftool(), "gallery", "--hog", hog, "--pig", pig, "-o", "gallery", "--size", "64"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("poftool: model 1 of 45: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("poftool: model 45 of 45: "), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("wrote gallery/index.html: 45 models\n"), std::string::npos) << r.out;
+  std::string page = ReadText(dir.File("gallery/index.html"));
+  EXPECT_NE(page.find("<title>Models of descent1-shareware.hog</title>"), std::string::npos);
+  std::vector<std::string> glbs;
+  for (const std::string& name : FilesIn(dir.File("gallery"))) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".glb") continue;
+    glbs.push_back(name);
+    std::string stem = name.substr(0, name.size() - 4);
+    EXPECT_NE(page.find("<a href=\"" + name + "\"><img src=\"" + stem + ".png\""), std::string::npos) << name;
+    EXPECT_TRUE(PathExists(dir.File("gallery/models/" + stem + "/" + stem + ".pof").c_str())) << stem;
+  }
+  EXPECT_EQ(glbs.size(), 45u);
+  EXPECT_NE(page.find("<h2>pship1.pof</h2>\n<p>format version 7 &middot; "), std::string::npos);
+  Validate(dir.File("gallery"), glbs);
 }
 
 }  // namespace
