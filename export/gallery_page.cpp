@@ -78,8 +78,8 @@ std::string MakeGalleryPage(const std::string& title, const std::vector<GalleryE
                     "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n<h1>" + t + "</h1>\n<p>" +
                     Plural(static_cast<int32_t>(entries.size()), "model", "models");
   if (failed > 0) out += ", " + std::to_string(failed) + " not imported";
-  out += "; each picture is what the host received, its link the same as glTF. Written by poftool " POFIMPORT_VERSION
-         ".</p>\n<div class=\"grid\">\n";
+  out += ". Each picture shows what the host receives from the model, and links to the same as glTF (.glb). "
+         "Written by poftool " POFIMPORT_VERSION ".</p>\n<div class=\"grid\">\n";
   for (const GalleryEntry& e : entries) out += Card(e, pictureSize);
   out += "</div>\n</body>\n</html>\n";
   return out;

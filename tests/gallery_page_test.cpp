@@ -31,7 +31,7 @@ TEST(GalleryPage, EachCardShowsPictureNameCountsMissingTexturesAndLink) {
   EXPECT_TRUE(Has(page, "missing textures: GLOW01, SHIP1-5"));
   EXPECT_FALSE(Has(page, "unreadable textures"));
   EXPECT_TRUE(Has(page, "<p><a href=\"pship1.glb\">pship1.glb</a></p>"));
-  EXPECT_TRUE(Has(page, "<p>1 model;"));
+  EXPECT_TRUE(Has(page, "<p>1 model. "));
 }
 
 TEST(GalleryPage, AModelThatFailedShowsWhyAndNoLink) {
@@ -46,7 +46,7 @@ TEST(GalleryPage, AModelThatFailedShowsWhyAndNoLink) {
   one.missingTextures.clear();
   one.unreadableTextures = {"BAD"};
   std::string page = MakeGalleryPage("Models", {one, broken}, 128);
-  EXPECT_TRUE(Has(page, "<p>2 models, 1 not imported;"));
+  EXPECT_TRUE(Has(page, "<p>2 models, 1 not imported. "));
   EXPECT_TRUE(Has(page, "<h2>broken.pof</h2>\n<p class=\"warning\">not imported: FILED. Invalida file version (9)</p>"));
   EXPECT_FALSE(Has(page, "broken.glb"));
   EXPECT_TRUE(Has(page, "<div class=\"none\">no picture</div>"));
