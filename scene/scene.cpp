@@ -1,5 +1,6 @@
 #include "scene/scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -128,14 +129,14 @@ Scene BuildScene(const ImportOutcome& outcome, float scale) {
   }
   for (int32_t i = 0; i < animatedCount; ++i) {
     AnimTextureRecord a = RecordAt<AnimTextureRecord>(*animated, i);
-    const std::vector<std::vector<uint8_t>>& frames = animated->pixels[static_cast<size_t>(i)];
-    int32_t frameCount = a.frames && a.frameCount > 0 ? a.frameCount : 0;
-    if (static_cast<size_t>(frameCount) > frames.size()) frameCount = static_cast<int32_t>(frames.size());
+    const std::vector<std::vector<uint8_t>>& pixels = animated->pixels[static_cast<size_t>(i)];
+    const std::vector<TextureRecord>& frames = animated->frames[static_cast<size_t>(i)];
+    size_t frameCount = std::min(pixels.size(), frames.size());
     AddTextureMaterial(scene, NameText(a.name, sizeof a.name),
-                       ImageFromPixels(frameCount > 0 ? frames[0] : std::vector<uint8_t>(),
-                                       frameCount > 0 ? a.frames[0].sizeCode : 0));
-    for (int32_t k = 1; k < frameCount; ++k)
-      scene.materials.back().otherFrames.push_back(NameText(a.frames[k].name, sizeof a.frames[k].name));
+                       ImageFromPixels(frameCount > 0 ? pixels[0] : std::vector<uint8_t>(),
+                                       frameCount > 0 ? frames[0].sizeCode : 0));
+    for (size_t k = 1; k < frameCount; ++k)
+      scene.materials.back().otherFrames.push_back(NameText(frames[k].name, sizeof frames[k].name));
   }
 
   // The tex-coord record of each face, where it has one that names a

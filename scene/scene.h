@@ -70,10 +70,9 @@ const char kNoGroupNodeName[] = "no group";
 // back at one metre by default.
 const float kDefaultSceneScale = 1.0f / 50.0f;
 
-// Builds the scene from a successful import's deliveries. `scale` turns
-// model units into output units. Called while the plug-in that made the
-// deliveries is still loaded: animated textures' frame names are read
-// from the frame arrays the records point to.
+// Builds the scene from a successful import's deliveries, from the copies
+// the host made alone (never through the records' pointers). `scale` turns
+// model units into output units.
 Scene BuildScene(const ImportOutcome& outcome, float scale);
 
 // The scene's triangle count.
