@@ -70,7 +70,14 @@ void* LoadPluginLibrary(const char* path) {
   // A bare name would send dlopen to the system's search path.
   std::string p = path;
   if (p.find('/') == std::string::npos) p = "./" + p;
+#if defined(__SANITIZE_ADDRESS__)
+  // The library keeps its texture buffers for as long as it is loaded; the
+  // leak checker at exit tells them by the library's function names, which
+  // it can read only while the library is still mapped.
+  return dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#else
   return dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
 }
 void* FindPluginFunction(void* library, const char* name) { return dlsym(library, name); }
 void UnloadPluginLibrary(void* library) {
