@@ -210,8 +210,12 @@ bool MakeGltfFiles(const Scene& scene, GltfForm form, const std::string& stem, s
     model.nodes.push_back(out);
     root.nodes.push_back(static_cast<int>(model.nodes.size() - 1));
   }
-  model.scenes.push_back(root);
-  model.defaultScene = 0;
+  // A scene of no nodes would be written as null; a model without faces
+  // and groups is an asset without scenes instead, which glTF allows.
+  if (!root.nodes.empty()) {
+    model.scenes.push_back(root);
+    model.defaultScene = 0;
+  }
   // A scene without geometry or images has no buffer at all.
   if (model.buffers[0].data.empty()) model.buffers.clear();
 

@@ -4,9 +4,19 @@
 // compiled once, in export/library_implementations.cpp.
 #pragma once
 
+// No file access of tinygltf's own: poftool writes every file itself, and
+// the Windows code of tinygltf's file functions calls _wfopen_s, which the
+// C runtime of Windows XP does not have.
+#define TINYGLTF_NO_FS
 #define TINYGLTF_NO_INCLUDE_STB_IMAGE
+// No file access of tinygltf's own: poftool writes every file itself, and
+// the Windows code of tinygltf's file functions calls _wfopen_s, which the
+// C runtime of Windows XP does not have.
+#define TINYGLTF_NO_FS
 #define TINYGLTF_NO_INCLUDE_STB_IMAGE_WRITE
 #define TINYGLTF_NO_EXTERNAL_IMAGE
+// (tinygltf 2.7 still names std::ofstream in its writers without it.)
+#include <fstream>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <tiny_gltf.h>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,29 @@ std::vector<uint32_t> Indices(const tinygltf::Model& m, int accessor) {
     }
   }
   return out;
+}
+
+// poftool's tinygltf has no file access of its own; the test reads the
+// files beside a .gltf itself.
+tinygltf::FsCallbacks TestFiles() {
+  tinygltf::FsCallbacks fs;
+  fs.FileExists = [](const std::string& path, void*) { return PathExists(path.c_str()); };
+  fs.ExpandFilePath = [](const std::string& path, void*) { return path; };
+  fs.ReadWholeFile = [](std::vector<unsigned char>* out, std::string* err, const std::string& path, void*) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      *err = "cannot open " + path;
+      return false;
+    }
+    unsigned char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->insert(out->end(), buffer, buffer + n);
+    std::fclose(f);
+    return true;
+  };
+  fs.WriteWholeFile = nullptr;
+  fs.user_data = nullptr;
+  return fs;
 }
 
 struct Corner {
@@ -246,9 +270,12 @@ TEST(GltfWriter, SeparateFormKeepsBufferAndImagesBeside) {
   TempDir dir;
   for (const NamedBytes& f : files) ASSERT_TRUE(dir.Write(f.name, Bytes(f.bytes.begin(), f.bytes.end())));
   tinygltf::TinyGLTF loader;
+  loader.SetFsCallbacks(TestFiles());
   tinygltf::Model m;
   std::string warning;
-  ASSERT_TRUE(loader.LoadASCIIFromFile(&m, &error, &warning, dir.File("my ship%.gltf"))) << error;
+  ASSERT_TRUE(loader.LoadASCIIFromString(&m, &error, &warning, reinterpret_cast<const char*>(files[3].bytes.data()),
+                                         static_cast<unsigned>(files[3].bytes.size()), dir.Path()))
+      << error;
   tinygltf::Model glb = LoadGlb(GlbOf(scene));
   ASSERT_EQ(m.meshes.size(), glb.meshes.size());
   for (size_t i = 0; i < m.meshes.size(); ++i)
@@ -265,19 +292,41 @@ TEST(GltfWriter, SeparateFormKeepsBufferAndImagesBeside) {
   }
 }
 
-TEST(GltfWriter, AModelWithoutFacesIsAnEmptyScene) {
+struct EmptyCase {
+  const char* name;
+  bool group;  // the model has a group (a node) though no faces
+};
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
+
+class GltfEmpty : public testing::TestWithParam<EmptyCase> {};
+
+TEST_P(GltfEmpty, AModelWithoutFacesIsAnEmptyScene) {
   BytecodeBuilder code;
-  code.SubmodelPoints({{0, 0, 0}});
+  if (GetParam().group)
+    code.SubmodelPoints({{0, 0, 0}});
+  else
+    code.Points({{0, 0, 0}});
   code.End();
   Scene scene = fixtures::SceneOf(PofBuilder(8).Header(0).Bytecode(code.code).file);
   std::vector<uint8_t> glb = GlbOf(scene);
+  std::string json(glb.begin() + 20, glb.end());
+  EXPECT_EQ(json.find("null"), std::string::npos) << json;
   tinygltf::Model m = LoadGlb(glb);
   EXPECT_TRUE(m.meshes.empty());
   EXPECT_TRUE(m.buffers.empty());
   EXPECT_TRUE(m.accessors.empty());
-  ASSERT_EQ(m.nodes.size(), 1u);
-  EXPECT_EQ(m.nodes[0].name, "group 1");
-  ASSERT_EQ(m.scenes.size(), 1u);
+  if (GetParam().group) {
+    ASSERT_EQ(m.nodes.size(), 1u);
+    EXPECT_EQ(m.nodes[0].name, "group 1");
+    ASSERT_EQ(m.scenes.size(), 1u);
+  } else {
+    EXPECT_TRUE(m.nodes.empty());
+    EXPECT_TRUE(m.scenes.empty()) << "an asset without scenes";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, GltfEmpty,
+                         testing::Values(EmptyCase{"a_group_without_faces", true}, EmptyCase{"nothing_at_all", false}),
+                         [](const testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -414,14 +414,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Poftool, AModelWithoutFacesWritesAValidEmptyScene) {
   TempDir dir;
-  dir.Write("empty.pof", NoFaces());
-  for (const char* out : {"empty.glb", "empty.gltf", "empty.obj", "empty.png"}) {
-    RunResult r = RunIn(dir.Path(), {Poftool(), std::string(out).find(".png") != std::string::npos ? "render" : "convert",
-                               "empty.pof", "-o", out});
-    EXPECT_EQ(r.exitCode, 0) << out << ": " << r.err;
-    EXPECT_TRUE(PathExists(dir.File(out).c_str())) << out;
-  }
-  Validate(dir.Path(), {"empty.glb", "empty.gltf"});
+  dir.Write("group.pof", NoFaces());
+  BytecodeBuilder code;
+  code.End();
+  dir.Write("nothing.pof", PofBuilder(8).Header(0).Bytecode(code.code).file);
+  std::vector<std::string> gltf;
+  for (const char* model : {"group", "nothing"})
+    for (const char* ext : {".glb", ".gltf", ".obj", ".png"}) {
+      std::string out = std::string(model) + ext;
+      RunResult r = RunIn(dir.Path(), {Poftool(), std::string(ext) == ".png" ? "render" : "convert",
+                                       std::string(model) + ".pof", "-o", out});
+      EXPECT_EQ(r.exitCode, 0) << out << ": " << r.err;
+      EXPECT_TRUE(PathExists(dir.File(out).c_str())) << out;
+      if (std::string(ext) == ".glb" || std::string(ext) == ".gltf") gltf.push_back(out);
+    }
+  Validate(dir.Path(), gltf);
 }
 
 struct UsageCase {
