@@ -85,9 +85,9 @@ void NoteMissingTextures(ImportedModel& model) {
 std::string FolderOfPath(const std::string& path) {
   for (size_t i = path.size(); i > 0; --i)
     if (IsSeparator(path[i - 1])) {
-      // The root keeps its separator ("/", "C:\").
+      // The root keeps its separator ("/", "C:\"), a drive its colon ("C:").
       size_t keep = i - 1;
-      if (keep == 0 || path[keep - 1] == ':') ++keep;
+      if (keep == 0 || path[keep] == ':' || path[keep - 1] == ':') ++keep;
       return path.substr(0, keep);
     }
   return "";

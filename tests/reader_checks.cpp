@@ -580,4 +580,20 @@ TEST(Poftool, GalleryOfTheSharewareArchivesShowsEveryModel) {
   Validate(dir.File("gallery"), glbs);
 }
 
+// Models of one name from different folders get files of their own, told
+// apart without regard to case as Windows' folders do.
+TEST(Poftool, GalleryKeepsModelsOfOneNameApart) {
+  TempDir dir;
+  MakeFolder(dir.File("a").c_str());
+  MakeFolder(dir.File("b").c_str());
+  WriteBytesToFile(dir.File("a/ship.pof"), samples::TexturedCube());
+  WriteBytesToFile(dir.File("b/SHIP.pof"), samples::TwoParts());
+  RunResult r = RunIn(dir.Path(), {Poftool(), "gallery", "a/ship.pof", "b/SHIP.pof", "-o", "g", "--size", "32"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FilesIn(dir.File("g")),
+            (std::vector<std::string>{"SHIP-2.glb", "SHIP-2.png", "index.html", "ship.glb", "ship.png"}));
+  std::string page = ReadText(dir.File("g/index.html"));
+  EXPECT_NE(page.find("<a href=\"SHIP-2.glb\"><img src=\"SHIP-2.png\" alt=\"SHIP.pof\""), std::string::npos);
+}
+
 }  // namespace
