@@ -159,8 +159,11 @@ void AddModelCommands(CLI::App& app, int& exitCode) {
       ->required()
       ->check(OutputExtension({"glb", "gltf", "obj"}));
   c->add_option("--textures", convert->textures, "the folder of the texture images (default: the model's own)");
-  c->add_option("--scale", convert->scale, "output units per model unit (default 1/50: one game unit is one metre)")
-      ->check(CLI::PositiveNumber);
+  // Bounded, so that every position stays a finite float (the records'
+  // coordinates reach about 1.6 million model units).
+  c->add_option("--scale", convert->scale,
+                "output units per model unit, 0.000001 to 1000000 (default 1/50: one game unit is one metre)")
+      ->check(CLI::Range(1e-6, 1e6));
   c->add_flag("--force", convert->force, "replace output files that exist");
   c->footer("Example:\n  poftool convert pship1.pof -o pship1.glb --textures textures");
   c->callback([convert, &exitCode]() { exitCode = RunConvert(*convert); });

@@ -457,6 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"no_file_name", {"convert", "cube.pof", "-o", "out/.glb"}},
                     UsageCase{"zero_scale", {"convert", "cube.pof", "-o", "cube.glb", "--scale", "0"}},
                     UsageCase{"negative_scale", {"convert", "cube.pof", "-o", "cube.glb", "--scale", "-1"}},
+                    UsageCase{"boundless_scale", {"convert", "cube.pof", "-o", "cube.glb", "--scale", "1e39"}},
                     UsageCase{"render_to_glb", {"render", "cube.pof", "-o", "cube.glb"}},
                     UsageCase{"tiny_picture", {"render", "cube.pof", "-o", "cube.png", "--size", "8"}},
                     UsageCase{"huge_picture", {"render", "cube.pof", "-o", "cube.png", "--size", "5000"}},
