@@ -1,6 +1,7 @@
 // list, extract, textures, prepare: from the game's archives to a folder
 // that the plug-in imports a model from.
 #include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,7 +21,16 @@
 
 namespace {
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Names from an archive are shown with their control characters as '?',
+// so that no name can send escape sequences to the terminal.
+std::string Shown(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return out;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + Shown(s) + "\""; }
 
 void PrintWritten(const std::string& path) { std::printf("%s\n", path.c_str()); }
 
@@ -40,7 +50,7 @@ int RunList(const ListCommand& c) {
   if (file.Size() >= 3 && std::memcmp(file.Data(), "DHF", 3) == 0) {
     std::vector<HogEntry> entries;
     bool whole = ReadHog(file.Data(), file.Size(), entries, error);
-    for (const HogEntry& e : entries) std::printf("%-13s %10u\n", e.name.c_str(), static_cast<unsigned>(e.size));
+    for (const HogEntry& e : entries) std::printf("%-13s %10u\n", Shown(e.name).c_str(), static_cast<unsigned>(e.size));
     if (!whole) {
       ReportError(c.archive, error);
       return kExitFailure;
@@ -54,7 +64,7 @@ int RunList(const ListCommand& c) {
   }
   for (const PigBitmap& b : pig.bitmaps) {
     std::string frame = b.animated ? std::to_string(b.frame) : "-";
-    std::printf("%-8s %5s %4u x %-4u %s\n", b.name.c_str(), frame.c_str(), static_cast<unsigned>(b.width),
+    std::printf("%-8s %5s %4u x %-4u %s\n", Shown(b.name).c_str(), frame.c_str(), static_cast<unsigned>(b.width),
                 static_cast<unsigned>(b.height), (b.flags & kPigFlagRle) ? "rle" : "raw");
   }
   return kExitSuccess;
@@ -192,7 +202,7 @@ int RunTextures(const TexturesCommand& c) {
     PigTexture texture = FindPigTexture(pig, name);
     if (texture.frames.empty()) {
       if (!c.model.empty()) {
-        missing += (missing.empty() ? "" : " ") + name;
+        missing += (missing.empty() ? "" : " ") + Shown(name);
       } else {
         ReportError(c.pig, "no bitmap " + Quoted(name));
         exitCode = kExitFailure;
@@ -225,10 +235,10 @@ void ReportPrepared(const PreparedModel& m, const std::string& pigPath) {
   if (!m.missingTextures.empty()) {
     std::string names;
     for (const std::string& n : m.missingTextures) names += (names.empty() ? "" : " ") + n;
-    ReportError(m.name, "not in " + pigPath + ", so the plug-in shows its placeholder for: " + names);
+    ReportError(Shown(m.name), Shown("not in " + pigPath + ", so the plug-in shows its placeholder for: " + names));
   }
-  for (const std::string& w : m.warnings) ReportError(m.name, "warning: " + w);
-  for (const PrepareProblem& p : m.problems) ReportError(p.file, p.what);
+  for (const std::string& w : m.warnings) ReportError(Shown(m.name), Shown("warning: " + w));
+  for (const PrepareProblem& p : m.problems) ReportError(Shown(p.file), Shown(p.what));
 }
 
 int RunPrepare(const PrepareCommand& c) {
