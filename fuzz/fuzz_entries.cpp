@@ -12,11 +12,16 @@
 #include "archive/pig.h"
 #include "archive/rle.h"
 #include "common/memory.h"
+#include "export/gltf_writer.h"
+#include "export/obj_writer.h"
+#include "export/tinygltf.h"
 #include "host/host_platform.h"
 #include "plugin/exports.h"
 #include "pof/bytecode.h"
 #include "pof/pof_model.h"
 #include "records/records.h"
+#include "render/rasteriser.h"
+#include "scene/scene.h"
 #include "texture/bmp_reader.h"
 #include "texture/fitting.h"
 #include "texture/texture_slots.h"
@@ -104,14 +109,16 @@ HostOptions HostFor(size_t inputSize) {
   return options;
 }
 
-void ImportModelFile(const char* target, size_t inputSize) {
+// What the host received; the library's kept buffers are freed already.
+ImportOutcome ImportModelFile(const char* target, size_t inputSize) {
   FuzzFolder& folder = FuzzFolder::Get();
-  std::string problem;
+  CheckedImport checked;
   {
     InsideFolder inside(folder.Path());
-    problem = RunCheckedImport(LinkedPlugin(), "model.pof", HostFor(inputSize)).problem;
+    checked = RunCheckedImport(LinkedPlugin(), "model.pof", HostFor(inputSize));
   }
-  if (!problem.empty()) Breach(target, problem);
+  if (!checked.problem.empty()) Breach(target, checked.problem);
+  return checked.outcome;
 }
 
 // The texture names of the model's TXTR chunks, as far as they can be
@@ -166,7 +173,9 @@ ImportOutcome OutcomeFromLists() {
       } else if (o.first == kAnimTexturesMessage) {
         const AnimTextureRecord* a = static_cast<const AnimTextureRecord*>(o.second->GetItem(i));
         d.pixels.emplace_back();
+        d.frames.emplace_back();
         for (int32_t k = 0; a->frames && k < a->frameCount; ++k) {
+          d.frames.back().push_back(a->frames[k]);
           SizePair s = SizeFromSizeCode(a->frames[k].sizeCode);
           const uint8_t* px = a->frames[k].pixels;
           d.pixels.back().emplace_back();
@@ -245,6 +254,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"hog", &FuzzHogFile},
       {"pig", &FuzzPigFile},
       {"rle", &FuzzRleCode},
+      {"scene", &FuzzScene},
   };
   return targets;
 }
@@ -274,7 +284,8 @@ Bytes PackModelWithBitmaps(const Bytes& pof, const std::vector<FuzzBitmap>& bitm
   return b;
 }
 
-int FuzzImportWithBitmaps(const uint8_t* data, size_t size) {
+// The model and its bitmaps of an import_bitmaps input, in the fuzz folder.
+void StageModelWithBitmaps(const char* target, const uint8_t* data, size_t size) {
   const uint8_t* mark = reinterpret_cast<const uint8_t*>(kFuzzBitmapMark);
   auto next = [&](size_t from) -> size_t {
     for (size_t i = from; i + kFuzzBitmapMarkBytes <= size; ++i)
@@ -286,7 +297,6 @@ int FuzzImportWithBitmaps(const uint8_t* data, size_t size) {
 
   FuzzFolder& folder = FuzzFolder::Get();
   folder.Clear();
-  const char* target = "import_bitmaps";
   REQUIRE(folder.Write("model.pof", Bytes(data, data + pofEnd)), "cannot write the model");
   size_t at = pofEnd;
   for (size_t k = 0; at < size && k < kMaxFuzzBitmaps; ++k) {
@@ -304,7 +314,63 @@ int FuzzImportWithBitmaps(const uint8_t* data, size_t size) {
     // A name that is no valid file name on this system gets no file.
     folder.Write(file, Bytes(data + start + 1, data + end));
   }
+}
+
+int FuzzImportWithBitmaps(const uint8_t* data, size_t size) {
+  const char* target = "import_bitmaps";
+  StageModelWithBitmaps(target, data, size);
   ImportModelFile(target, size);
+  return 0;
+}
+
+int FuzzScene(const uint8_t* data, size_t size) {
+  const char* target = "scene";
+  StageModelWithBitmaps(target, data, size);
+  ImportOutcome outcome = ImportModelFile(target, size);
+  if (outcome.result != 1) return 0;
+
+  Scene scene = BuildScene(outcome, kDefaultSceneScale);
+  const int32_t triangles = SceneTriangleCount(scene);
+  REQUIRE(triangles + scene.droppedFaces == scene.receivedFaces, "faces lost on the way into the scene");
+  for (const SceneNode& node : scene.nodes)
+    for (const ScenePrimitive& p : node.primitives) {
+      REQUIRE(p.material >= 0 && static_cast<size_t>(p.material) < scene.materials.size(), "a primitive without material");
+      for (const SceneTriangle& t : p.triangles)
+        for (const SceneCorner& c : t.corners) {
+          REQUIRE(c.point >= 0 && static_cast<size_t>(c.point) < scene.points.size(), "a corner without point");
+          REQUIRE(c.u >= 0.0f && c.u <= 1.0f && c.v >= 0.0f && c.v <= 1.0f, "a texture position off the texture");
+        }
+    }
+  for (const SceneImage& image : scene.images)
+    REQUIRE(image.rgb.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3,
+            "an image of the wrong size");
+
+  // The .glb reads back with every triangle.
+  std::vector<NamedBytes> files;
+  std::string error;
+  REQUIRE(MakeGltfFiles(scene, kGltfBinary, "model", files, error), "no .glb: " + error);
+  tinygltf::TinyGLTF loader;
+  tinygltf::Model model;
+  std::string warning;
+  REQUIRE(loader.LoadBinaryFromMemory(&model, &error, &warning, files[0].bytes.data(),
+                                      static_cast<unsigned>(files[0].bytes.size())),
+          "the .glb does not read back: " + error);
+  size_t indices = 0;
+  for (const tinygltf::Mesh& mesh : model.meshes)
+    for (const tinygltf::Primitive& p : mesh.primitives) indices += model.accessors[static_cast<size_t>(p.indices)].count;
+  REQUIRE(indices == 3 * static_cast<size_t>(triangles), "the .glb holds another number of triangles");
+
+  // The .obj has a line per triangle.
+  files.clear();
+  REQUIRE(MakeObjFiles(scene, "model", files, error), "no .obj: " + error);
+  const std::vector<uint8_t>& obj = files.back().bytes;
+  int32_t faceLines = 0;
+  for (size_t i = 0; i + 1 < obj.size(); ++i)
+    if ((i == 0 || obj[i - 1] == '\n') && obj[i] == 'f' && obj[i + 1] == ' ') ++faceLines;
+  REQUIRE(faceLines == triangles, "the .obj holds another number of triangles");
+
+  Picture picture;
+  REQUIRE(RenderScene(scene, kMinPictureSize, ViewAngles(), picture, error), "no picture: " + error);
   return 0;
 }
 

@@ -19,7 +19,7 @@ struct FuzzTarget {
   FuzzEntry entry;
 };
 
-// import_pof, import_bitmaps, bitmap, bytecode, hog, pig, rle.
+// import_pof, import_bitmaps, bitmap, bytecode, hog, pig, rle, scene.
 const std::vector<FuzzTarget>& FuzzTargets();
 const FuzzTarget* FindFuzzTarget(const std::string& name);
 
@@ -45,6 +45,13 @@ struct FuzzBitmap {
   Bytes bytes;
 };
 Bytes PackModelWithBitmaps(const Bytes& pof, const std::vector<FuzzBitmap>& bitmaps);
+
+// scene: an input of import_bitmaps, imported the same way, then what
+// poftool makes of what the host received: the scene (every face kept or
+// counted as left out, every corner on a point and on its texture), a .glb
+// that tinygltf reads back with every triangle, an .obj with a line per
+// triangle, and a small picture.
+int FuzzScene(const uint8_t* data, size_t size);
 
 // bitmap: one bitmap file, decoded from memory and read and fitted from a
 // file by LoadFittedImage.

@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
       {"hog", HogSeeds()},
       {"pig", PigSeeds()},
       {"rle", RleSeeds()},
+      {"scene", ImportBitmapSeeds()},
   };
   for (const auto& corpus : corpora) {
     fs::path folder = fs::path(argv[1]) / corpus.first;

@@ -39,6 +39,11 @@ void UnloadPluginLibrary(void* library);
 
 // Current directory, for tests and the stand-in host that stage texture files.
 bool SetCurrentDir(const char* path);
+// The current directory, to come back to after an import run elsewhere.
+bool CurrentDir(std::string& out);
+// `path` made absolute against the current directory (nothing is resolved
+// or checked), so that it still names the same file after SetCurrentDir.
+bool FullPath(const char* path, std::string& out);
 
 // Full path of the running program, so that tests find the files built
 // beside it (under wine a Windows path, not the compile-time one).

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,7 +70,14 @@ void* LoadPluginLibrary(const char* path) {
   // A bare name would send dlopen to the system's search path.
   std::string p = path;
   if (p.find('/') == std::string::npos) p = "./" + p;
+#if defined(__SANITIZE_ADDRESS__)
+  // The library keeps its texture buffers for as long as it is loaded; the
+  // leak checker at exit tells them by the library's function names, which
+  // it can read only while the library is still mapped.
+  return dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#else
   return dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
 }
 void* FindPluginFunction(void* library, const char* name) { return dlsym(library, name); }
 void UnloadPluginLibrary(void* library) {
@@ -77,6 +85,28 @@ void UnloadPluginLibrary(void* library) {
 }
 
 bool SetCurrentDir(const char* path) { return chdir(path) == 0; }
+
+bool CurrentDir(std::string& out) {
+  std::vector<char> buffer(256);
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE || buffer.size() >= (1u << 20)) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+  out = buffer.data();
+  return true;
+}
+
+bool FullPath(const char* path, std::string& out) {
+  if (!path || !*path) return false;
+  if (path[0] == '/') {
+    out = path;
+    return true;
+  }
+  std::string current;
+  if (!CurrentDir(current)) return false;
+  out = current == "/" ? "/" + std::string(path) : current + "/" + path;
+  return true;
+}
 
 bool ProgramFilePath(char* out, int capacity) {
   if (capacity <= 0) return false;

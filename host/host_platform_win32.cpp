@@ -178,6 +178,27 @@ void UnloadPluginLibrary(void* library) {
 
 bool SetCurrentDir(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
+bool CurrentDir(std::string& out) {
+  DWORD needed = GetCurrentDirectoryA(0, nullptr);
+  if (needed == 0) return false;
+  std::vector<char> buffer(needed + 1);
+  DWORD n = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (n == 0 || n >= buffer.size()) return false;
+  out.assign(buffer.data(), n);
+  return true;
+}
+
+bool FullPath(const char* path, std::string& out) {
+  if (!path || !*path) return false;
+  DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::vector<char> buffer(needed + 1);
+  DWORD n = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  if (n == 0 || n >= buffer.size()) return false;
+  out.assign(buffer.data(), n);
+  return true;
+}
+
 bool ProgramFilePath(char* out, int capacity) {
   if (capacity <= 0) return false;
   DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(capacity));

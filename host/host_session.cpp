@@ -41,7 +41,9 @@ intptr_t HandleHostMessage(void* context, uint32_t message, uintptr_t wParam, in
         AnimTextureRecord a;
         std::memcpy(&a, records + static_cast<size_t>(i) * sizeof a, sizeof a);
         d.pixels.emplace_back();
+        d.frames.emplace_back();
         for (int32_t k = 0; a.frames && k < a.frameCount; ++k) {
+          d.frames.back().push_back(a.frames[k]);
           d.pixels.back().emplace_back();
           CopyPixels(a.frames[k].pixels, a.frames[k].sizeCode, d.pixels.back().back());
         }

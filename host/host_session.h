@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_platform.h"
+#include "records/texture_records.h"
 
 struct PluginApi {
   void* library = nullptr;
@@ -36,6 +37,10 @@ struct Delivery {
   // For the texture messages: each record's pixel buffers (frames in order),
   // copied during the message as far as the size code announces.
   std::vector<std::vector<std::vector<uint8_t>>> pixels;
+  // For the animated-texture message: each record's frame records, copied
+  // during the message (their pixel pointers are the plug-in's; the pixels
+  // themselves are in `pixels`).
+  std::vector<std::vector<TextureRecord>> frames;
 };
 
 struct ImportOutcome {

@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
   app.name("poftool");
   app.set_version_flag("--version", "poftool " POFIMPORT_VERSION);
   app.require_subcommand(1, 1);
+  // Paths may begin with '/' on every system (root-relative ones on
+  // Windows, Unix ones under wine): no "/option" spellings.
+  app.allow_windows_style_options(false);
   app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
     // The failure reaches the main parser also when a command's own
     // checks fail: the hint names the command that was given.

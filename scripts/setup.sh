@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs, on Debian 12, what building and testing both targets needs, and
 # only what is missing: nothing is downloaded when everything is there.
-# Runs apt-get through sudo when not started as root.
+# Runs apt-get through sudo when not started as root. The Khronos glTF
+# Validator, which judges poftool's glTF files, comes from npm into
+# build/node (never committed).
 set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+validator_version=2.0.0-dev.3.10
 
 packages=(
   cmake make
@@ -12,11 +17,17 @@ packages=(
   wine wine32:i386 xvfb xauth             # running the win32 programs, with a virtual display
   clang libclang-rt-14-dev                # the sanitizer and fuzzing builds
   libcli11-dev                            # poftool's command line (header-only, both targets)
-  libtinygltf-dev nlohmann-json3-dev libstb-dev   # glTF, JSON and PNG writing (header-only, both targets)
+  libtinygltf-dev nlohmann-json3-dev libstb-dev:i386   # glTF, JSON and PNG (header-only, both targets;
+                                          # stb as the i386 package, beside the 32-bit libraries)
   libbenchmark-dev:i386                   # the benchmarks of bench/
   assimp-utils                            # a second reader of the OBJ and glTF files poftool writes
   locales                                 # the Russian locale of the win32 tests (code page 1251)
 )
+# Node runs the glTF Validator. A Node installed from elsewhere brings its
+# own npm, which Debian's npm package would conflict with: Debian's come
+# only where there is none.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -44,12 +55,24 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "setup.sh: everything needed is installed"
-  exit 0
+  echo "setup.sh: every package needed is installed"
+else
+  # The package lists are fetched only now, when something is to be installed
+  # (on a fresh machine they are empty, and i386 packages are not in them).
+  echo "setup.sh: installing ${missing[*]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
-# The package lists are fetched only now, when something is to be installed
-# (on a fresh machine they are empty, and i386 packages are not in them).
-echo "setup.sh: installing ${missing[*]}"
-as_root env DEBIAN_FRONTEND=noninteractive apt-get update
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+# The glTF Validator, at one version, for the user who runs the tests.
+validator_dir="$root/build/node"
+installed_version="$(cd "$validator_dir" 2>/dev/null &&
+  node -p "require('./node_modules/gltf-validator/package.json').version" 2>/dev/null || true)"
+if [ "$installed_version" = "$validator_version" ]; then
+  echo "setup.sh: the glTF Validator $validator_version is installed"
+else
+  echo "setup.sh: installing the glTF Validator $validator_version into build/node"
+  mkdir -p "$validator_dir"
+  npm install --prefix "$validator_dir" --no-audit --no-fund --no-save --loglevel=error \
+    "gltf-validator@$validator_version"
+fi

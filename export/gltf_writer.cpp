@@ -1,0 +1,246 @@
+#include "export/gltf_writer.h"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
+
+#include "export/png.h"
+#include "export/tinygltf.h"
+#include "pofimport_version.h"
+
+namespace {
+
+// glTF's colour factors are linear; a face colour is what the game shows,
+// in the sRGB of its palette, as a texture's pixels are.
+double LinearFromSrgb(uint8_t value) {
+  double c = value / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// Buffer views start on 4-byte boundaries, as float accessors need.
+size_t AppendView(tinygltf::Model& model, const void* data, size_t size, int target) {
+  std::vector<unsigned char>& buffer = model.buffers[0].data;
+  while (buffer.size() % 4 != 0) buffer.push_back(0);
+  tinygltf::BufferView view;
+  view.buffer = 0;
+  view.byteOffset = buffer.size();
+  view.byteLength = size;
+  view.target = target;
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  buffer.insert(buffer.end(), bytes, bytes + size);
+  model.bufferViews.push_back(view);
+  return model.bufferViews.size() - 1;
+}
+
+int AddAccessor(tinygltf::Model& model, size_t view, int componentType, int type, size_t count) {
+  tinygltf::Accessor accessor;
+  accessor.bufferView = static_cast<int>(view);
+  accessor.byteOffset = 0;
+  accessor.componentType = componentType;
+  accessor.type = type;
+  accessor.count = count;
+  model.accessors.push_back(accessor);
+  return static_cast<int>(model.accessors.size() - 1);
+}
+
+// One primitive: its own vertex list, a vertex per distinct point (and, on
+// a texture, per distinct texture position of that point), and the
+// triangles' indices into it.
+tinygltf::Primitive MakePrimitive(tinygltf::Model& model, const Scene& scene, const ScenePrimitive& primitive) {
+  const bool textured = scene.materials[static_cast<size_t>(primitive.material)].image >= 0;
+  std::map<std::tuple<int32_t, float, float>, uint32_t> vertexOfCorner;
+  std::vector<float> positions;
+  std::vector<float> texCoords;
+  std::vector<uint32_t> indices;
+  for (const SceneTriangle& triangle : primitive.triangles) {
+    for (const SceneCorner& corner : triangle.corners) {
+      std::tuple<int32_t, float, float> key(corner.point, textured ? corner.u : 0.0f, textured ? corner.v : 0.0f);
+      std::map<std::tuple<int32_t, float, float>, uint32_t>::const_iterator found = vertexOfCorner.find(key);
+      uint32_t index;
+      if (found != vertexOfCorner.end()) {
+        index = found->second;
+      } else {
+        index = static_cast<uint32_t>(positions.size() / 3);
+        vertexOfCorner[key] = index;
+        const Vec3& p = scene.points[static_cast<size_t>(corner.point)];
+        positions.insert(positions.end(), {p.x, p.y, p.z});
+        if (textured) texCoords.insert(texCoords.end(), {corner.u, corner.v});
+      }
+      indices.push_back(index);
+    }
+  }
+  const size_t vertexCount = positions.size() / 3;
+
+  tinygltf::Primitive out;
+  out.mode = TINYGLTF_MODE_TRIANGLES;
+  out.material = primitive.material;
+
+  size_t view = AppendView(model, positions.data(), positions.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+  int position = AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, vertexCount);
+  std::vector<double> low(3), high(3);
+  for (int axis = 0; axis < 3; ++axis) {
+    low[static_cast<size_t>(axis)] = high[static_cast<size_t>(axis)] = positions[static_cast<size_t>(axis)];
+    for (size_t i = 0; i < vertexCount; ++i) {
+      double value = positions[3 * i + static_cast<size_t>(axis)];
+      low[static_cast<size_t>(axis)] = std::min(low[static_cast<size_t>(axis)], value);
+      high[static_cast<size_t>(axis)] = std::max(high[static_cast<size_t>(axis)], value);
+    }
+  }
+  model.accessors[static_cast<size_t>(position)].minValues = low;
+  model.accessors[static_cast<size_t>(position)].maxValues = high;
+  out.attributes["POSITION"] = position;
+
+  if (textured) {
+    view = AppendView(model, texCoords.data(), texCoords.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+    out.attributes["TEXCOORD_0"] = AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2,
+                                               vertexCount);
+  }
+
+  if (vertexCount <= 0xFFFF) {
+    std::vector<uint16_t> shortIndices(indices.begin(), indices.end());
+    view = AppendView(model, shortIndices.data(), shortIndices.size() * sizeof(uint16_t),
+                      TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    out.indices = AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
+                              indices.size());
+  } else {
+    view = AppendView(model, indices.data(), indices.size() * sizeof(uint32_t), TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    out.indices = AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+                              indices.size());
+  }
+  return out;
+}
+
+tinygltf::Material MakeMaterial(const SceneMaterial& m) {
+  tinygltf::Material out;
+  out.name = m.name;
+  // Neither the game nor the host knows metal or gloss: a plain matte surface.
+  out.pbrMetallicRoughness.metallicFactor = 0.0;
+  out.pbrMetallicRoughness.roughnessFactor = 1.0;
+  if (m.image >= 0) {
+    out.pbrMetallicRoughness.baseColorTexture.index = m.image;  // one texture per image, same index
+  } else {
+    out.pbrMetallicRoughness.baseColorFactor = {LinearFromSrgb(m.red), LinearFromSrgb(m.green),
+                                                LinearFromSrgb(m.blue), 1.0};
+  }
+  if (!m.otherFrames.empty()) {
+    tinygltf::Value::Array frames;
+    for (const std::string& name : m.otherFrames) frames.push_back(tinygltf::Value(name));
+    tinygltf::Value::Object extras;
+    extras["otherFrames"] = tinygltf::Value(frames);
+    out.extras = tinygltf::Value(extras);
+  }
+  return out;
+}
+
+// poftool encodes every image itself; tinygltf is never to write one.
+bool WriteNoImage(const std::string*, const std::string*, const tinygltf::Image*, bool, std::string*, void*) {
+  return false;
+}
+
+// A file name as a relative URI: every byte but the unreserved ones
+// percent-encoded.
+std::string UriOfFileName(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '.' ||
+        u == '_' || u == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TextureFileName(const std::string& stem, size_t image) {
+  return stem + "-texture-" + std::to_string(image) + ".png";
+}
+
+bool MakeGltfFiles(const Scene& scene, GltfForm form, const std::string& stem, std::vector<NamedBytes>& files,
+                   std::string& error) {
+  tinygltf::Model model;
+  model.asset.version = "2.0";
+  model.asset.generator = "poftool " POFIMPORT_VERSION;
+  model.buffers.resize(1);
+
+  std::vector<NamedBytes> imageFiles;
+  for (size_t i = 0; i < scene.images.size(); ++i) {
+    const SceneImage& image = scene.images[i];
+    std::vector<uint8_t> png = EncodePng(image.rgb.data(), image.width, image.height, 3);
+    if (png.empty()) {
+      error = "texture image " + std::to_string(i) + " cannot be encoded as PNG";
+      return false;
+    }
+    tinygltf::Image out;
+    if (form == kGltfBinary) {
+      out.bufferView = static_cast<int>(AppendView(model, png.data(), png.size(), 0));
+      out.mimeType = "image/png";
+    } else {
+      out.uri = UriOfFileName(TextureFileName(stem, i));
+      imageFiles.push_back(NamedBytes{TextureFileName(stem, i), std::move(png)});
+    }
+    model.images.push_back(out);
+    tinygltf::Texture texture;
+    texture.source = static_cast<int>(i);
+    model.textures.push_back(texture);
+  }
+  for (const SceneMaterial& m : scene.materials) model.materials.push_back(MakeMaterial(m));
+
+  tinygltf::Scene root;
+  for (const SceneNode& node : scene.nodes) {
+    tinygltf::Node out;
+    out.name = node.name;
+    if (!node.primitives.empty()) {
+      tinygltf::Mesh mesh;
+      mesh.name = node.name;
+      for (const ScenePrimitive& primitive : node.primitives)
+        mesh.primitives.push_back(MakePrimitive(model, scene, primitive));
+      model.meshes.push_back(mesh);
+      out.mesh = static_cast<int>(model.meshes.size() - 1);
+    }
+    model.nodes.push_back(out);
+    root.nodes.push_back(static_cast<int>(model.nodes.size() - 1));
+  }
+  // A scene of no nodes would be written as null; a model without faces
+  // and groups is an asset without scenes instead, which glTF allows.
+  if (!root.nodes.empty()) {
+    model.scenes.push_back(root);
+    model.defaultScene = 0;
+  }
+  // A scene without geometry or images has no buffer at all.
+  if (model.buffers[0].data.empty()) model.buffers.clear();
+
+  tinygltf::TinyGLTF gltf;
+  gltf.SetImageWriter(&WriteNoImage, nullptr);
+  std::ostringstream stream;
+  if (!gltf.WriteGltfSceneToStream(&model, stream, true, form == kGltfBinary)) {
+    error = "the glTF cannot be written";
+    return false;
+  }
+  std::string text = stream.str();
+  if (form == kGltfBinary) {
+    files.push_back(NamedBytes{stem + ".glb", std::vector<uint8_t>(text.begin(), text.end())});
+    return true;
+  }
+
+  // tinygltf's stream writer embeds a buffer as a data URI; a .gltf keeps
+  // it beside itself as STEM.bin instead.
+  if (!model.buffers.empty()) {
+    nlohmann::json json = nlohmann::json::parse(text);
+    json["buffers"][0]["uri"] = UriOfFileName(stem + ".bin");
+    text = json.dump(2) + "\n";
+    files.push_back(NamedBytes{stem + ".bin", model.buffers[0].data});
+  }
+  for (NamedBytes& f : imageFiles) files.push_back(std::move(f));
+  files.push_back(NamedBytes{stem + ".gltf", std::vector<uint8_t>(text.begin(), text.end())});
+  return true;
+}

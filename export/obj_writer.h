@@ -1,0 +1,17 @@
+// The scene as Wavefront OBJ: STEM.obj with its STEM.mtl and one PNG per
+// texture image. The OBJ keeps the host's whole vertex list in its order
+// (v i is vertex record i - 1), a group per scene node and a usemtl per
+// material.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export/named_bytes.h"
+#include "scene/scene.h"
+
+bool MakeObjFiles(const Scene& scene, const std::string& stem, std::vector<NamedBytes>& files, std::string& error);
+
+// A name as OBJ and MTL statements take it: one word of letters, digits,
+// '_', '-' and '.', every other byte replaced by '_'.
+std::string ObjWord(const std::string& name);

@@ -1,0 +1,22 @@
+// tinygltf as this project uses it: its JSON is nlohmann's, and the stb
+// headers come from their own folder (stb/), included here rather than by
+// tinygltf's plain-name includes. The implementations of all three are
+// compiled once, in export/library_implementations.cpp.
+#pragma once
+
+// No file access of tinygltf's own: poftool writes every file itself, and
+// the Windows code of tinygltf's file functions calls _wfopen_s, which the
+// C runtime of Windows XP does not have.
+#define TINYGLTF_NO_FS
+#define TINYGLTF_NO_INCLUDE_STB_IMAGE
+// No file access of tinygltf's own: poftool writes every file itself, and
+// the Windows code of tinygltf's file functions calls _wfopen_s, which the
+// C runtime of Windows XP does not have.
+#define TINYGLTF_NO_FS
+#define TINYGLTF_NO_INCLUDE_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+// (tinygltf 2.7 still names std::ofstream in its writers without it.)
+#include <fstream>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#include <tiny_gltf.h>

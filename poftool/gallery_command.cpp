@@ -1,0 +1,216 @@
+// gallery: every model imported through the plug-in, a thumbnail and a
+// .glb of each, and DIR/index.html showing them all.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "export/gallery_page.h"
+#include "export/gltf_writer.h"
+#include "export/obj_writer.h"
+#include "poftool/commands.h"
+#include "poftool/model_commands.h"
+#include "poftool/model_output.h"
+#include "poftool/prepare.h"
+
+namespace {
+
+struct GalleryOptions {
+  std::vector<std::string> models;
+  std::string hog;
+  std::string pig;
+  std::string output;
+  std::string textures;
+  int32_t size = kDefaultPictureSize;
+  bool force = false;
+};
+
+// One model to show: where it is and where its textures are.
+struct GalleryModel {
+  std::string name;      // shown on the page
+  std::string path;      // the .pof; "" when it could not be prepared
+  std::string textures;  // the folder its import runs in; "" for its own
+  std::vector<std::string> missingTextures;  // what preparing it found missing
+  std::string failure;   // why it could not be prepared
+};
+
+// Where the models of the archives are prepared, inside the gallery.
+const char kModelsFolder[] = "models";
+
+void AddMissing(std::vector<std::string>& names, const std::vector<std::string>& more) {
+  for (const std::string& n : more)
+    if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+}
+
+// Every model of the HOG in a folder of its own under DIR/models, with the
+// textures the PIG holds for it.
+bool PrepareArchiveModels(const GalleryOptions& o, const OutputFolder& folder, std::vector<GalleryModel>& models) {
+  PrepareOptions options;
+  options.hogPath = o.hog;
+  options.pigPath = o.pig;
+  options.force = o.force;
+  std::vector<PreparedModel> prepared;
+  std::string errorFile, error;
+  std::fprintf(stderr, "poftool: preparing the models of %s\n", o.hog.c_str());
+  bool ok = PrepareAllModels(options, JoinPath(folder.path, kModelsFolder), prepared, errorFile, error);
+  if (!ok && prepared.empty()) {
+    ReportError(errorFile, error);
+    return false;
+  }
+  for (const PreparedModel& p : prepared) {
+    GalleryModel m;
+    m.name = p.name;
+    m.path = p.modelPath;
+    m.textures = p.folder;
+    m.missingTextures = p.missingTextures;
+    for (const std::string& w : p.warnings) ReportError(p.name, "warning: " + w);
+    for (const PrepareProblem& problem : p.problems) ReportError(problem.file, problem.what);
+    if (!p.problems.empty())
+      m.failure = "not prepared: " + p.problems[0].what;
+    // A model with a problem of its textures only is still shown.
+    if (!m.path.empty() && PathExists(m.path.c_str())) m.failure.clear();
+    models.push_back(m);
+  }
+  return true;
+}
+
+// A file name for each model's picture and .glb: the model's name as one
+// plain word, told apart from the names before it without regard to case
+// (Windows' file names ignore it).
+std::string UniqueFileStem(const std::string& name, std::set<std::string>& taken) {
+  std::string base = ObjWord(name);
+  std::string stem = base;
+  for (int n = 2;; ++n) {
+    std::string key = stem;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (taken.insert(key).second) return stem;
+    stem = base + "-" + std::to_string(n);
+  }
+}
+
+// Imports, draws and converts one model; the entry tells how it went.
+bool AddModel(const PluginApi& api, const GalleryModel& model, const OutputFolder& folder, const std::string& stem,
+              int32_t size, GalleryEntry& entry) {
+  entry.name = model.name;
+  if (!model.failure.empty() || model.path.empty()) {
+    entry.failure = model.failure.empty() ? "not prepared" : model.failure;
+    return false;
+  }
+  ImportedModel imported;
+  Scene scene;
+  if (!ImportScene(api, model.path, model.textures, kDefaultSceneScale, scene, &imported)) {
+    entry.version = imported.version;
+    entry.failure = imported.failure.empty() ? "the import could not be run" : imported.failure;
+    return false;
+  }
+  entry.version = imported.version;
+  entry.vertices = scene.receivedVertices;
+  entry.faces = scene.receivedFaces;
+  entry.textures = scene.receivedTextures;
+  entry.missingTextures = model.missingTextures;
+  AddMissing(entry.missingTextures, imported.missingTextures);
+  entry.unreadableTextures = imported.unreadableTextures;
+
+  std::vector<NamedBytes> files(1);
+  std::string error, failed;
+  if (!MakePictureFile(scene, size, ViewAngles(), stem + ".png", files[0], error) ||
+      !MakeGltfFiles(scene, kGltfBinary, stem, files, error)) {
+    ReportError(model.path, error);
+    entry.failure = error;
+    return false;
+  }
+  if (!WriteOutputFiles(folder, files, failed, error)) {
+    ReportError(failed, error);
+    entry.failure = "its files could not be written";
+    return false;
+  }
+  entry.picture = files[0].name;
+  entry.glb = files[1].name;
+  return true;
+}
+
+int RunGallery(const GalleryOptions& o) {
+  PluginApi api;
+  std::string error;
+  if (!LoadPluginBesideProgram(api, error)) {
+    ReportError("", error);
+    return kExitFailure;
+  }
+  PluginSession session(api);
+  OutputFolder folder;
+  if (!OpenOutputFolder(o.output, o.force, folder, error)) {
+    ReportError(o.output, error);
+    return kExitFailure;
+  }
+  std::vector<GalleryModel> models;
+  for (const std::string& path : o.models) {
+    GalleryModel m;
+    m.name = NameOfPath(path);
+    m.path = path;
+    m.textures = o.textures;
+    models.push_back(m);
+  }
+  if (!o.hog.empty() && !PrepareArchiveModels(o, folder, models)) return kExitFailure;
+  std::vector<GalleryEntry> entries;
+  std::set<std::string> taken;
+  int failures = 0;
+  for (size_t k = 0; k < models.size(); ++k) {
+    // Models of the archives by their names, files as given.
+    const std::string& shown = o.hog.empty() ? models[k].path : models[k].name;
+    std::fprintf(stderr, "poftool: model %u of %u: %s\n", static_cast<unsigned>(k + 1),
+                 static_cast<unsigned>(models.size()), shown.c_str());
+    std::string stem = UniqueFileStem(StemOfName(models[k].name), taken);
+    entries.emplace_back();
+    if (!AddModel(api, models[k], folder, stem, o.size, entries.back())) ++failures;
+  }
+
+  std::string page = MakeGalleryPage(o.hog.empty() ? "Models" : "Models of " + NameOfPath(o.hog), entries, o.size);
+  std::vector<NamedBytes> files(1);
+  files[0].name = "index.html";
+  files[0].bytes.assign(page.begin(), page.end());
+  std::string failed;
+  if (!WriteOutputFiles(folder, files, failed, error)) {
+    ReportError(failed, error);
+    return kExitFailure;
+  }
+  std::printf("wrote %s: %u models", JoinPath(folder.path, "index.html").c_str(),
+              static_cast<unsigned>(models.size()));
+  if (failures > 0) std::printf(", %d not imported", failures);
+  std::printf("\n");
+  return failures > 0 ? kExitFailure : kExitSuccess;
+}
+
+}  // namespace
+
+void AddGalleryCommand(CLI::App& app, int& exitCode) {
+  std::shared_ptr<GalleryOptions> gallery = std::make_shared<GalleryOptions>();
+  CLI::App* g = app.add_subcommand(
+      "gallery", "Draw and convert every model, and write DIR/index.html: a page of thumbnails with links to .glb files");
+  CLI::Option* models = g->add_option("models", gallery->models, "models (.pof)");
+  CLI::Option* hog = g->add_option("--hog", gallery->hog, "the game's archive of models (.hog)");
+  CLI::Option* pig = g->add_option("--pig", gallery->pig, "the game's archive of textures (.pig)");
+  hog->needs(pig);
+  pig->needs(hog);
+  models->excludes(hog);
+  models->excludes(pig);
+  g->add_option("-o,--output", gallery->output, "the folder for the page, pictures and .glb files")->required();
+  g->add_option("--textures", gallery->textures,
+                "the folder of the models' texture images (default: each model's own)")
+      ->excludes(hog);
+  g->add_option("--size", gallery->size, "thumbnail width and height in pixels (default 256)")
+      ->check(CLI::Range(kMinPictureSize, kMaxPictureSize));
+  g->add_flag("--force", gallery->force, "replace files that exist");
+  g->footer("Examples:\n  poftool gallery --hog descent.hog --pig descent.pig -o gallery\n"
+            "  poftool gallery ships/*.pof -o gallery");
+  g->callback([gallery, &exitCode]() {
+    if (gallery->models.empty() && gallery->hog.empty()) {
+      std::fprintf(stderr, "poftool: gallery needs models, or --hog and --pig\n(poftool gallery --help tells how to use it)\n");
+      exitCode = kExitUsage;
+      return;
+    }
+    exitCode = RunGallery(*gallery);
+  });
+}

@@ -1,0 +1,53 @@
+#include "poftool/model_output.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "host/host_platform.h"
+#include "poftool/model_import.h"
+
+bool WriteOutputFiles(const OutputFolder& folder, const std::vector<NamedBytes>& files, std::string& failedPath,
+                      std::string& error) {
+  for (const NamedBytes& f : files) {
+    std::string why;
+    failedPath = JoinPath(folder.path, f.name);
+    if (!IsPlainFileName(f.name, why)) {
+      error = "refused as a file name: it " + why;
+      return false;
+    }
+    if (!folder.force && PathExists(failedPath.c_str())) {
+      error = "exists already (--force replaces it)";
+      return false;
+    }
+  }
+  std::vector<std::string> written;
+  for (const NamedBytes& f : files) {
+    if (!WriteOutputFile(folder, f.name, f.bytes.data(), f.bytes.size(), error)) {
+      failedPath = JoinPath(folder.path, f.name);
+      for (const std::string& path : written) std::remove(path.c_str());
+      return false;
+    }
+    written.push_back(JoinPath(folder.path, f.name));
+  }
+  failedPath.clear();
+  return true;
+}
+
+void SplitOutputPath(const std::string& path, std::string& folder, std::string& name) {
+  folder = FolderOfPath(path);
+  if (folder.empty()) folder = ".";
+  name = NameOfPath(path);
+}
+
+std::string LowerExtension(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot == 0) return "";
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+std::string StemOfName(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}

@@ -1,0 +1,23 @@
+// Writing one output of several files (a .gltf with its .bin and images,
+// an .obj with its .mtl and images, a gallery's pictures and page).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export/named_bytes.h"
+#include "poftool/output_files.h"
+
+// Writes all of `files` into the folder, or none of them: every name is
+// checked first (an existing file is refused unless the folder has
+// --force), and a failure part way removes the files this call wrote.
+// `failedPath` names the file that failed.
+bool WriteOutputFiles(const OutputFolder& folder, const std::vector<NamedBytes>& files, std::string& failedPath,
+                      std::string& error);
+
+// An output path as its folder ("." for a bare name) and its file name.
+void SplitOutputPath(const std::string& path, std::string& folder, std::string& name);
+// The name's extension in lower case, without the dot ("" for none).
+std::string LowerExtension(const std::string& name);
+// The name without its extension.
+std::string StemOfName(const std::string& name);

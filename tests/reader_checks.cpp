@@ -1,0 +1,600 @@
+// poftool's files judged by real readers, natively: the Khronos glTF
+// Validator (under Node) must report no error and no warning, and assimp
+// must read every .glb and .obj with the triangles the host received
+// (positions, texture positions, winding, materials), for the sample
+// models, the test fixtures and, when it lies beside the project, every
+// model of the game's shareware archive. Also poftool's command line as a
+// script sees it: exit codes, messages, and no output from a failure.
+//
+// The readers come from scripts/setup.sh; a missing one fails these checks.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "export/obj_writer.h"
+#include "poftool/model_import.h"
+#include "poftool/prepare.h"
+#include "plugin/exports.h"
+#include "records/records.h"
+#include "tests/scene_fixtures.h"
+#include "tools/samples.h"
+
+namespace {
+
+// ---- Running programs ----
+
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+RunResult RunIn(const std::string& folder, const std::vector<std::string>& args) {
+  TempDir capture;
+  std::string command = "cd " + Quoted(folder) + " &&";
+  for (const std::string& a : args) command += " " + Quoted(a);
+  command += " >" + Quoted(capture.File("out")) + " 2>" + Quoted(capture.File("err")) + " </dev/null";
+  int status = std::system(command.c_str());
+  RunResult r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadText(capture.File("out"));
+  r.err = ReadText(capture.File("err"));
+  return r;
+}
+
+std::string Poftool() { return POFIMPORT_POFTOOL; }
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  ListFolder(folder.c_str(), names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---- The readers ----
+
+void Validate(const std::string& folder, const std::vector<std::string>& files) {
+  std::vector<std::string> args = {"node", std::string(POFIMPORT_SOURCE_DIR) + "/tests/gltf_validate.js",
+                                   POFIMPORT_NODE_MODULES};
+  args.insert(args.end(), files.begin(), files.end());
+  RunResult r = RunIn(folder, args);
+  EXPECT_EQ(r.exitCode, 0) << "the glTF Validator reports errors or warnings (or cannot run: scripts/setup.sh "
+                              "installs Node and the validator):\n"
+                           << r.out << r.err;
+}
+
+// One triangle as a reader gives it: corners in order, each with its
+// position and texture position (v up from the image's bottom, as assimp
+// gives both formats), and its material: in a .glb its name (the
+// texture's, or the flat colour's); beside an .obj "image N" for the file
+// STEM-texture-N.png, or the flat colour's name as one word.
+struct Triangle {
+  float p[3][5];
+  std::string material;
+};
+
+// The same corners in the same cyclic order (which keeps the winding),
+// starting anywhere.
+bool Near(const Triangle& a, const Triangle& b) {
+  if (a.material != b.material) return false;
+  for (int start = 0; start < 3; ++start) {
+    bool same = true;
+    for (int k = 0; k < 3 && same; ++k)
+      for (int c = 0; c < 5 && same; ++c) {
+        float x = a.p[k][c], y = b.p[(start + k) % 3][c];
+        same = std::fabs(x - y) <= 1e-5f * std::max(1.0f, std::fabs(x));
+      }
+    if (same) return true;
+  }
+  return false;
+}
+
+struct AssimpReading {
+  bool read = false;
+  std::vector<Triangle> triangles;
+  int32_t vertices = 0;
+  std::string problem;
+};
+
+// assimp without post-processing, as JSON: every mesh's vertices, texture
+// positions, faces and material.
+AssimpReading ReadWithAssimp(const std::string& folder, const std::string& file, bool obj) {
+  AssimpReading reading;
+  TempDir out;
+  RunResult r = RunIn(folder, {"assimp", "export", file, out.File("model.json"), "-fassjson", "-r"});
+  if (r.exitCode != 0) {
+    reading.problem = "assimp cannot read " + file + " (scripts/setup.sh installs assimp-utils):\n" + r.out + r.err;
+    return reading;
+  }
+  nlohmann::json doc = nlohmann::json::parse(ReadText(out.File("model.json")));
+  std::vector<std::string> materials;
+  for (const nlohmann::json& m : doc["materials"]) {
+    std::string name, image;
+    for (const nlohmann::json& p : m["properties"]) {
+      if (p["key"] == "?mat.name") name = p["value"].get<std::string>();
+      // (assimp numbers the images inside a .glb its own way.)
+      if (obj && p["key"] == "$tex.file" && image.empty()) {
+        std::string file = p["value"].get<std::string>();
+        size_t at = file.rfind("-texture-");
+        image = at == std::string::npos ? file : "image " + std::to_string(std::atoi(file.c_str() + at + 9));
+      }
+    }
+    materials.push_back(image.empty() ? name : image);
+  }
+  for (const nlohmann::json& mesh : doc["meshes"]) {
+    const nlohmann::json& v = mesh["vertices"];
+    bool hasUv = mesh.contains("texturecoords") && !mesh["texturecoords"].empty();
+    reading.vertices += static_cast<int32_t>(v.size() / 3);
+    for (const nlohmann::json& face : mesh["faces"]) {
+      if (face.size() != 3) {
+        reading.problem = "a face of " + std::to_string(face.size()) + " corners";
+        return reading;
+      }
+      Triangle t;
+      t.material = materials.at(mesh["materialindex"].get<size_t>());
+      for (int k = 0; k < 3; ++k) {
+        size_t i = face[static_cast<size_t>(k)].get<size_t>();
+        for (int c = 0; c < 3; ++c) t.p[k][c] = v[3 * i + static_cast<size_t>(c)].get<float>();
+        t.p[k][3] = hasUv ? mesh["texturecoords"][0][2 * i].get<float>() : 0.0f;
+        t.p[k][4] = hasUv ? mesh["texturecoords"][0][2 * i + 1].get<float>() : 0.0f;
+      }
+      reading.triangles.push_back(t);
+    }
+  }
+  reading.read = true;
+  return reading;
+}
+
+// `assimp info` on the raw file: its totals.
+void InfoCounts(const std::string& folder, const std::string& file, int32_t& vertices, int32_t& faces) {
+  RunResult r = RunIn(folder, {"assimp", "info", file, "-r"});
+  vertices = faces = -1;
+  std::istringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::sscanf(line.c_str(), "Vertices: %d", &vertices);
+    std::sscanf(line.c_str(), "Faces: %d", &faces);
+  }
+}
+
+// ---- What the host received, straight from its records ----
+
+struct HostView {
+  ImportOutcome outcome;
+  std::vector<Triangle> triangles;  // every face that names delivered vertices
+  int32_t faces = 0;
+  // The vertices a glTF primitive needs: distinct (vertex, texture
+  // position) per node (the first corner's group) and material.
+  int32_t gltfVertices = 0;
+};
+
+std::string FieldText(const char* field, size_t size) {
+  return std::string(field, static_cast<size_t>(std::find(field, field + size, '\0') - field));
+}
+
+HostView ImportAsHost(const PluginApi& api, const std::string& model, bool objNames) {
+  HostView host;
+  {
+    CurrentDirScope cd(FolderOfPath(model));
+    host.outcome = RunHostImport(api, model.c_str());
+  }
+  const ImportOutcome& o = host.outcome;
+  const Delivery* faces = FindDelivery(o, kFacesMessage);
+  const Delivery* vertices = FindDelivery(o, kVerticesMessage);
+  const Delivery* texCoords = FindDelivery(o, kTexCoordsMessage);
+  const Delivery* textures = FindDelivery(o, kTexturesMessage);
+  const Delivery* animated = FindDelivery(o, kAnimTexturesMessage);
+  if (o.result != 1 || !faces || !vertices) return host;
+  std::map<int32_t, TexCoordRecord> texCoordOf;
+  for (int32_t i = 0; texCoords && i < texCoords->count; ++i) {
+    TexCoordRecord t = RecordAt<TexCoordRecord>(*texCoords, i);
+    texCoordOf[t.faceIndex] = t;
+  }
+  std::set<std::tuple<int32_t, std::string, int32_t, int32_t, int32_t>> corners;
+  for (int32_t i = 0; i < faces->count; ++i) {
+    FaceRecord f = RecordAt<FaceRecord>(*faces, i);
+    const int32_t index[3] = {f.vertexA, f.vertexC, f.vertexB};  // the files' counter-clockwise order
+    if (std::any_of(index, index + 3, [&](int32_t v) { return v < 0 || v >= vertices->count; })) continue;
+    ++host.faces;
+    Triangle t;
+    int32_t texels[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+    std::map<int32_t, TexCoordRecord>::const_iterator tc = texCoordOf.find(i);
+    if (tc != texCoordOf.end()) {
+      const TexCoordRecord& r = tc->second;
+      // Images stand in material order: the still textures, then the animated ones.
+      int32_t image = r.animated ? (textures ? textures->count : 0) + r.listIndex : r.listIndex;
+      t.material = objNames ? "image " + std::to_string(image)
+                   : r.animated ? FieldText(RecordAt<AnimTextureRecord>(*animated, r.listIndex).name, 100)
+                                : FieldText(RecordAt<TextureRecord>(*textures, r.listIndex).name, 512);
+      const int32_t uv[3][2] = {{r.uA, r.vA}, {r.uC, r.vC}, {r.uB, r.vB}};
+      std::copy(&uv[0][0], &uv[0][0] + 6, &texels[0][0]);
+    } else {
+      char name[32];
+      std::snprintf(name, sizeof name, "flat %02X%02X%02X", f.color & 0xFF, (f.color >> 8) & 0xFF,
+                    (f.color >> 16) & 0xFF);
+      t.material = objNames ? ObjWord(name) : std::string(name);
+    }
+    int32_t group = RecordAt<VertexRecord>(*vertices, f.vertexA).groupNumber;
+    for (int k = 0; k < 3; ++k) {
+      VertexRecord v = RecordAt<VertexRecord>(*vertices, index[k]);
+      t.p[k][0] = -v.x / 50.0f;
+      t.p[k][1] = v.y / 50.0f;
+      t.p[k][2] = v.z / 50.0f;
+      bool textured = tc != texCoordOf.end();
+      t.p[k][3] = textured ? static_cast<float>(texels[k][0]) / 64.0f : 0.0f;
+      t.p[k][4] = textured ? 1.0f - static_cast<float>(texels[k][1]) / 64.0f : 0.0f;
+      corners.insert(std::make_tuple(group, t.material, index[k], texels[k][0], texels[k][1]));
+    }
+    host.triangles.push_back(t);
+  }
+  host.gltfVertices = static_cast<int32_t>(corners.size());
+  return host;
+}
+
+// Every expected triangle matched by one that the reader read.
+std::string CompareTriangles(const std::vector<Triangle>& expected, const std::vector<Triangle>& read) {
+  if (expected.size() != read.size())
+    return std::to_string(read.size()) + " triangles read, " + std::to_string(expected.size()) + " received";
+  std::vector<bool> used(read.size(), false);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    bool found = false;
+    for (size_t j = 0; j < read.size() && !found; ++j)
+      if (!used[j] && Near(expected[i], read[j])) used[j] = found = true;
+    if (!found) {
+      std::ostringstream e;
+      e << "triangle " << i << " (" << expected[i].material << ":";
+      for (int k = 0; k < 3; ++k)
+        e << " (" << expected[i].p[k][0] << " " << expected[i].p[k][1] << " " << expected[i].p[k][2] << " / "
+          << expected[i].p[k][3] << " " << expected[i].p[k][4] << ")";
+      e << ") is not in the file as received";
+      return e.str();
+    }
+  }
+  return "";
+}
+
+// ---- The models ----
+
+struct ModelFolder {
+  TempDir dir;
+  std::vector<std::string> models;  // paths from dir; each imported in its own folder
+};
+
+// The samples, the fixtures of the unit tests and a model without faces.
+void WriteProjectModels(ModelFolder& m) {
+  for (const SampleFile& f : SampleModels()) {
+    m.dir.Write(f.name, f.bytes);
+    if (f.name != "broken.pof") m.models.push_back(f.name);
+  }
+  m.dir.Write("cubeface.bmp", samples::CubeFaceBitmap());
+  m.dir.Write("letterf.bmp", fixtures::LetterBitmap());
+  m.dir.Write("letter.pof", fixtures::LetterPlate());
+  m.dir.Write("anim1.bmp", fixtures::SolidBitmap(255, 0, 0));
+  m.dir.Write("anim2.bmp", fixtures::SolidBitmap(0, 0, 255, 16));
+  using fixtures::FrontSquare;
+  m.dir.Write("plates.pof",
+              fixtures::PlatesModel({fixtures::TexturedPlate(FrontSquare(fixtures::kOne), 1),
+                                     fixtures::FlatPlate(FrontSquare(fixtures::kOne, fixtures::kOne), 0x7C00),
+                                     fixtures::TexturedPlate(FrontSquare(fixtures::kOne, 2 * fixtures::kOne), 0),
+                                     fixtures::TexturedPlate(FrontSquare(fixtures::kOne, 3 * fixtures::kOne), 2)},
+                                    {"letterf", "anim", "nothere"}));
+  m.models.push_back("letter.pof");
+  m.models.push_back("plates.pof");
+}
+
+std::string SharedDataFile(const std::string& name) {
+  return std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
+}
+
+// Every model of the shareware archive, each prepared by poftool's own
+// preparation into a folder of its own with the textures the PIG holds.
+bool PrepareSharewareModels(ModelFolder& m) {
+  PrepareOptions options;
+  options.hogPath = SharedDataFile("descent1-shareware.hog");
+  options.pigPath = SharedDataFile("descent1-shareware.pig");
+  if (!PathExists(options.hogPath.c_str()) || !PathExists(options.pigPath.c_str())) return false;
+  std::vector<PreparedModel> prepared;
+  std::string errorFile, error;
+  EXPECT_TRUE(PrepareAllModels(options, m.dir.Path(), prepared, errorFile, error)) << errorFile << ": " << error;
+  for (const PreparedModel& p : prepared) m.models.push_back(ModelFolderName(p.name) + "/" + p.name);
+  EXPECT_EQ(m.models.size(), 45u);
+  return true;
+}
+
+// Converts every model to .glb, .gltf and .obj, validates the glTF files
+// and reads the .glb and .obj files with assimp.
+void CheckModels(const ModelFolder& m) {
+  PluginApi api;
+  std::string error;
+  ASSERT_TRUE(LoadPlugin(BuiltPluginPath().c_str(), api, error)) << error;
+  TempDir out;
+  std::vector<std::string> gltfFiles;
+  for (const std::string& model : m.models) {
+    std::string name = NameOfPath(model);
+    std::string stem = name.substr(0, name.size() - 4);
+    for (const char* ext : {".glb", ".gltf", ".obj"}) {
+      // .gltf and .obj share the names of their images: folders of their own.
+      std::string folder = out.File(std::string(ext + 1));
+      RunResult r = RunIn(m.dir.Path(), {Poftool(), "convert", model, "-o", folder + "/" + stem + ext});
+      ASSERT_EQ(r.exitCode, 0) << model << ext << ":\n" << r.err;
+      if (std::string(ext) != ".obj") gltfFiles.push_back(std::string(ext + 1) + "/" + stem + ext);
+    }
+    for (bool obj : {false, true}) {
+      SCOPED_TRACE(model + (obj ? " as .obj" : " as .glb"));
+      HostView host = ImportAsHost(api, m.dir.File(model), obj);
+      ASSERT_EQ(host.outcome.result, 1);
+      std::string file = obj ? "obj/" + stem + ".obj" : "glb/" + stem + ".glb";
+      int32_t vertices = 0, faces = 0;
+      InfoCounts(out.Path(), file, vertices, faces);
+      EXPECT_EQ(faces, host.faces) << "assimp info's face count";
+      // assimp gives every corner of an OBJ face a vertex of its own.
+      EXPECT_EQ(vertices, obj ? 3 * host.faces : host.gltfVertices) << "assimp info's vertex count";
+      AssimpReading reading = ReadWithAssimp(out.Path(), file, obj);
+      ASSERT_TRUE(reading.read) << reading.problem;
+      EXPECT_EQ(CompareTriangles(host.triangles, reading.triangles), "");
+    }
+  }
+  UnloadPlugin(api);
+  Validate(out.Path(), gltfFiles);
+}
+
+TEST(Readers, ProjectModelsAsTheHostReceivedThem) {
+  ModelFolder m;
+  WriteProjectModels(m);
+  CheckModels(m);
+}
+
+TEST(Readers, SharewareModelsAsTheHostReceivedThem) {
+  ModelFolder m;
+  if (!PrepareSharewareModels(m)) GTEST_SKIP() << "no shareware archives beside the project";
+  CheckModels(m);
+}
+
+// ---- The command line ----
+
+Bytes NoFaces() {
+  BytecodeBuilder code;
+  code.SubmodelPoints({{0, 0, 0}, {fixtures::kOne, 0, 0}});
+  code.End();
+  return PofBuilder(8).Header(0).Bytecode(code.code).file;
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;  // after "poftool"; the model is broken.pof
+  std::string output;             // what it would have written
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class PoftoolFailures : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(PoftoolFailures, AModelThatFailsToLoadSaysWhyAndWritesNothing) {
+  TempDir dir;
+  dir.Write("broken.pof", samples::Broken());
+  std::vector<std::string> args = {Poftool()};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  RunResult r = RunIn(dir.Path(), args);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "poftool: broken.pof: FILED. Invalida file version (9)\n") << r.err;
+  EXPECT_EQ(r.out.find("wrote"), std::string::npos) << r.out;
+  std::vector<std::string> left = FilesIn(dir.Path());
+  EXPECT_EQ(left, std::vector<std::string>{"broken.pof"}) << "nothing written, not even a temporary file";
+  EXPECT_FALSE(PathExists(dir.File(GetParam().output).c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoftoolFailures,
+    testing::Values(FailureCase{"glb", {"convert", "broken.pof", "-o", "broken.glb"}, "broken.glb"},
+                    FailureCase{"gltf", {"convert", "broken.pof", "-o", "broken.gltf"}, "broken.gltf"},
+                    FailureCase{"obj", {"convert", "broken.pof", "-o", "broken.obj"}, "broken.obj"},
+                    FailureCase{"render", {"render", "broken.pof", "-o", "broken.png"}, "broken.png"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(Poftool, AModelWithoutFacesWritesAValidEmptyScene) {
+  TempDir dir;
+  dir.Write("group.pof", NoFaces());
+  BytecodeBuilder code;
+  code.End();
+  dir.Write("nothing.pof", PofBuilder(8).Header(0).Bytecode(code.code).file);
+  std::vector<std::string> gltf;
+  for (const char* model : {"group", "nothing"})
+    for (const char* ext : {".glb", ".gltf", ".obj", ".png"}) {
+      std::string out = std::string(model) + ext;
+      RunResult r = RunIn(dir.Path(), {Poftool(), std::string(ext) == ".png" ? "render" : "convert",
+                                       std::string(model) + ".pof", "-o", out});
+      EXPECT_EQ(r.exitCode, 0) << out << ": " << r.err;
+      EXPECT_TRUE(PathExists(dir.File(out).c_str())) << out;
+      if (std::string(ext) == ".glb" || std::string(ext) == ".gltf") gltf.push_back(out);
+    }
+  Validate(dir.Path(), gltf);
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class PoftoolUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(PoftoolUsage, AWrongCommandLineExitsWithTwoAndWritesNothing) {
+  TempDir dir;
+  dir.Write("cube.pof", samples::TexturedCube());
+  std::vector<std::string> args = {Poftool()};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  RunResult r = RunIn(dir.Path(), args);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.err.compare(0, 9, "poftool: "), 0) << r.err;
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"cube.pof"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoftoolUsage,
+    testing::Values(UsageCase{"no_output", {"convert", "cube.pof"}},
+                    UsageCase{"unknown_format", {"convert", "cube.pof", "-o", "cube.fbx"}},
+                    UsageCase{"no_file_name", {"convert", "cube.pof", "-o", "out/.glb"}},
+                    UsageCase{"zero_scale", {"convert", "cube.pof", "-o", "cube.glb", "--scale", "0"}},
+                    UsageCase{"negative_scale", {"convert", "cube.pof", "-o", "cube.glb", "--scale", "-1"}},
+                    UsageCase{"boundless_scale", {"convert", "cube.pof", "-o", "cube.glb", "--scale", "1e39"}},
+                    UsageCase{"render_to_glb", {"render", "cube.pof", "-o", "cube.glb"}},
+                    UsageCase{"tiny_picture", {"render", "cube.pof", "-o", "cube.png", "--size", "8"}},
+                    UsageCase{"huge_picture", {"render", "cube.pof", "-o", "cube.png", "--size", "5000"}},
+                    UsageCase{"pitch_past_the_top", {"render", "cube.pof", "-o", "cube.png", "--pitch", "91"}},
+                    UsageCase{"gallery_of_nothing", {"gallery", "-o", "g"}},
+                    UsageCase{"gallery_hog_without_pig", {"gallery", "--hog", "a.hog", "-o", "g"}},
+                    UsageCase{"gallery_models_and_hog", {"gallery", "cube.pof", "--hog", "a.hog", "--pig", "a.pig", "-o", "g"}}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST(Poftool, AnExistingFileIsReplacedOnlyWithForce) {
+  TempDir dir;
+  dir.Write("cube.pof", samples::TexturedCube());
+  dir.Write("cube.glb", Bytes{'o', 'l', 'd'});
+  RunResult r = RunIn(dir.Path(), {Poftool(), "convert", "cube.pof", "-o", "cube.glb"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cube.glb: exists already (--force replaces it)"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(dir.File("cube.glb")), "old");
+  // The .obj's image exists: neither the .mtl nor the .obj is written.
+  dir.Write("cube-texture-0.png", Bytes{'o', 'l', 'd'});
+  r = RunIn(dir.Path(), {Poftool(), "convert", "cube.pof", "-o", "cube.obj"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_FALSE(PathExists(dir.File("cube.obj").c_str()));
+  EXPECT_FALSE(PathExists(dir.File("cube.mtl").c_str()));
+  r = RunIn(dir.Path(), {Poftool(), "convert", "cube.pof", "-o", "cube.glb", "--force"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadText(dir.File("cube.glb")).compare(0, 4, "glTF"), 0);
+}
+
+// The import runs in the texture folder; relative paths on the command
+// line still mean what they meant where poftool started.
+TEST(Poftool, TexturesFolderIsWhereTheImportLooksForImages) {
+  TempDir dir;
+  MakeFolder(dir.File("models").c_str());
+  MakeFolder(dir.File("images").c_str());
+  WriteBytesToFile(dir.File("models/letter.pof"), fixtures::LetterPlate());
+  WriteBytesToFile(dir.File("images/letterf.bmp"), fixtures::LetterBitmap());
+
+  RunResult without = RunIn(dir.Path(), {Poftool(), "render", "models/letter.pof", "-o", "out/without.png", "--yaw", "0",
+                                   "--pitch", "0"});
+  EXPECT_EQ(without.exitCode, 0) << without.err;
+  EXPECT_NE(without.err.find("warning: no image file for texture \"letterf\""), std::string::npos) << without.err;
+
+  RunResult with = RunIn(dir.Path(), {Poftool(), "render", "models/letter.pof", "--textures", "images", "-o",
+                                "out/with.png", "--yaw", "0", "--pitch", "0"});
+  EXPECT_EQ(with.exitCode, 0) << with.err;
+  EXPECT_EQ(with.err, "");
+  EXPECT_EQ(with.out, "wrote out/with.png\n");
+  // Beside the model the same image is found without --textures.
+  WriteBytesToFile(dir.File("models/letterf.bmp"), fixtures::LetterBitmap());
+  RunResult beside = RunIn(dir.Path(), {Poftool(), "render", "models/letter.pof", "-o", "out/beside.png", "--yaw", "0",
+                                  "--pitch", "0"});
+  EXPECT_EQ(beside.err, "");
+  EXPECT_EQ(ReadText(dir.File("out/with.png")), ReadText(dir.File("out/beside.png")));
+  EXPECT_NE(ReadText(dir.File("out/with.png")), ReadText(dir.File("out/without.png")));
+
+  RunResult missing = RunIn(dir.Path(), {Poftool(), "convert", "models/letter.pof", "--textures", "nowhere", "-o", "x.glb"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "poftool: models/letter.pof: cannot enter the texture folder nowhere\n");
+  EXPECT_FALSE(PathExists(dir.File("x.glb").c_str()));
+}
+
+TEST(Poftool, GalleryOfModelFilesShowsEachAndTheOneThatFailed) {
+  ModelFolder m;
+  WriteProjectModels(m);
+  std::vector<std::string> args = {Poftool(), "gallery"};
+  for (const std::string& model : m.models) args.push_back(model);
+  args.push_back("broken.pof");
+  args.insert(args.end(), {"-o", "gallery", "--size", "96"});
+  RunResult r = RunIn(m.dir.Path(), args);
+  EXPECT_EQ(r.exitCode, 1) << "a model that failed fails the run";
+  size_t n = m.models.size() + 1;
+  for (size_t k = 1; k <= n; ++k)
+    EXPECT_NE(r.err.find("poftool: model " + std::to_string(k) + " of " + std::to_string(n) + ": "), std::string::npos)
+        << r.err;
+  EXPECT_NE(r.err.find("poftool: broken.pof: FILED. Invalida file version (9)"), std::string::npos);
+  EXPECT_NE(r.out.find("wrote gallery/index.html: " + std::to_string(n) + " models, 1 not imported"),
+            std::string::npos)
+      << r.out;
+  std::string page = ReadText(m.dir.File("gallery/index.html"));
+  std::vector<std::string> files = {"index.html"};
+  std::vector<std::string> glbs;
+  for (const std::string& model : m.models) {
+    std::string stem = model.substr(0, model.size() - 4);
+    files.push_back(stem + ".glb");
+    files.push_back(stem + ".png");
+    glbs.push_back(stem + ".glb");
+    EXPECT_NE(page.find("<h2>" + model + "</h2>"), std::string::npos) << model;
+    EXPECT_NE(page.find("<a href=\"" + stem + ".glb\"><img src=\"" + stem + ".png\""), std::string::npos) << model;
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(FilesIn(m.dir.File("gallery")), files);
+  EXPECT_NE(page.find("not imported: FILED. Invalida file version (9)"), std::string::npos);
+  EXPECT_NE(page.find("missing textures: nothere"), std::string::npos);
+  EXPECT_NE(page.find("format version 8 &middot; 8 vertices &middot; 12 faces &middot; 1 texture"),
+            std::string::npos)
+      << "the cube's card";
+  Validate(m.dir.File("gallery"), glbs);
+}
+
+TEST(Poftool, GalleryOfTheSharewareArchivesShowsEveryModel) {
+  std::string hog = SharedDataFile("descent1-shareware.hog"), pig = SharedDataFile("descent1-shareware.pig");
+  if (!PathExists(hog.c_str()) || !PathExists(pig.c_str())) GTEST_SKIP() << "no shareware archives beside the project";
+  TempDir dir;
+  RunResult r = RunIn(dir.Path(), {Poftool(), "gallery", "--hog", hog, "--pig", pig, "-o", "gallery", "--size", "64"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("poftool: model 1 of 45: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("poftool: model 45 of 45: "), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("wrote gallery/index.html: 45 models\n"), std::string::npos) << r.out;
+  std::string page = ReadText(dir.File("gallery/index.html"));
+  EXPECT_NE(page.find("<title>Models of descent1-shareware.hog</title>"), std::string::npos);
+  std::vector<std::string> glbs;
+  for (const std::string& name : FilesIn(dir.File("gallery"))) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".glb") continue;
+    glbs.push_back(name);
+    std::string stem = name.substr(0, name.size() - 4);
+    EXPECT_NE(page.find("<a href=\"" + name + "\"><img src=\"" + stem + ".png\""), std::string::npos) << name;
+    EXPECT_TRUE(PathExists(dir.File("gallery/models/" + stem + "/" + stem + ".pof").c_str())) << stem;
+  }
+  EXPECT_EQ(glbs.size(), 45u);
+  EXPECT_NE(page.find("<h2>pship1.pof</h2>\n<p>format version 7 &middot; "), std::string::npos);
+  Validate(dir.File("gallery"), glbs);
+}
+
+// Models of one name from different folders get files of their own, told
+// apart without regard to case as Windows' folders do.
+TEST(Poftool, GalleryKeepsModelsOfOneNameApart) {
+  TempDir dir;
+  MakeFolder(dir.File("a").c_str());
+  MakeFolder(dir.File("b").c_str());
+  WriteBytesToFile(dir.File("a/ship.pof"), samples::TexturedCube());
+  WriteBytesToFile(dir.File("b/SHIP.pof"), samples::TwoParts());
+  RunResult r = RunIn(dir.Path(), {Poftool(), "gallery", "a/ship.pof", "b/SHIP.pof", "-o", "g", "--size", "32"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FilesIn(dir.File("g")),
+            (std::vector<std::string>{"SHIP-2.glb", "SHIP-2.png", "index.html", "ship.glb", "ship.png"}));
+  std::string page = ReadText(dir.File("g/index.html"));
+  EXPECT_NE(page.find("<a href=\"SHIP-2.glb\"><img src=\"SHIP-2.png\" alt=\"SHIP.pof\""), std::string::npos);
+}
+
+}  // namespace
