@@ -9,50 +9,13 @@
 
 #include "plugin/exports.h"
 #include "tests/test_support.h"
+#include "tools/hog_archive.h"
 #include "tools/invariants.h"
 
 namespace {
 
-struct HogEntry {
-  std::string name;
-  Bytes content;
-};
-
-bool ReadWholeFile(const std::string& path, Bytes& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
-  std::fclose(f);
-  return true;
-}
-
-// "DHF", then entries of a 13-byte zero-padded name, an int32 length and the content.
-std::vector<HogEntry> ReadHog(const Bytes& hog) {
-  std::vector<HogEntry> entries;
-  if (hog.size() < 3 || std::memcmp(hog.data(), "DHF", 3) != 0) return entries;
-  size_t p = 3;
-  while (p + 17 <= hog.size()) {
-    HogEntry e;
-    e.name.assign(reinterpret_cast<const char*>(&hog[p]), strnlen(reinterpret_cast<const char*>(&hog[p]), 13));
-    uint32_t length = static_cast<uint32_t>(hog[p + 13]) | (static_cast<uint32_t>(hog[p + 14]) << 8) |
-                      (static_cast<uint32_t>(hog[p + 15]) << 16) | (static_cast<uint32_t>(hog[p + 16]) << 24);
-    p += 17;
-    if (length > hog.size() - p) break;
-    e.content.assign(hog.begin() + static_cast<long>(p), hog.begin() + static_cast<long>(p + length));
-    p += length;
-    entries.push_back(e);
-  }
-  return entries;
-}
-
-bool IsModel(const std::string& name) {
-  return name.size() > 4 && (name.substr(name.size() - 4) == ".pof" || name.substr(name.size() - 4) == ".POF");
-}
-
 TEST(RealModels, EveryModelOfTheShareArchiveImports) {
-  std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/descent1-shareware.hog";
+  std::string path = ShareArchivePath(POFIMPORT_SOURCE_DIR);
   Bytes hog;
   bool found = ReadWholeFile(path, hog);
 #if defined(_WIN32)
@@ -64,7 +27,7 @@ TEST(RealModels, EveryModelOfTheShareArchiveImports) {
   TempDir dir;
   CurrentDirScope cd(dir.Path());
   for (const HogEntry& e : entries) {
-    if (!IsModel(e.name)) continue;
+    if (!IsModelName(e.name)) continue;
     ++models;
     ASSERT_TRUE(dir.Write(e.name, e.content));
     ImportOutcome outcome = RunHostImport(LinkedPlugin(), e.name.c_str());
