@@ -1,6 +1,7 @@
 #include "texture/fitting.h"
 
-#include <cmath>
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "common/memory.h"
@@ -16,9 +17,6 @@ namespace {
 // The largest target: what the fixed work block of 3 planes of 65536
 // floats held when every sum of a resampling was kept to the end.
 const int32_t kMaxTargetPixels = 65536;
-// Target rows are summed in segments of up to this many columns, all of a
-// row for every fitted size; the sums of one segment are the work buffer.
-const int32_t kSegmentCells = 256;
 
 }  // namespace
 
@@ -56,72 +54,6 @@ inline double Overlap(float a, float b, float c, float d) {
 // A footprint's edge: i times the scale, rounded to single.
 inline float Edge(int32_t i, double scale) { return static_cast<float>(static_cast<double>(i) * scale); }
 
-// The last target cell whose inside a footprint ending at `end` reaches:
-// ceil(end) - 1, but at most `limit`. The cell at ceil(end), which the
-// rules visit too, only touches the footprint and gets w = 0. Footprint
-// ends lie between 0 and about 65536, where truncation is exact.
-inline int32_t LastCoveredCell(float end, int32_t limit) {
-  int32_t t = static_cast<int32_t>(end);
-  if (static_cast<float>(t) == end) --t;
-  return t > limit ? limit : t;
-}
-
-// Target columns [firstCell, endCell) and the source columns [firstColumn,
-// endColumn) whose footprints reach inside them.
-struct Segment {
-  int32_t firstCell, endCell;
-  int32_t firstColumn, endColumn;
-};
-
-// Adds one source row, whose vertical coverage of the target row is `down`,
-// to the sums of one segment of that target row. Source columns go left to
-// right and each covers target columns left to right, so the cells it adds
-// to never go back: the sums of the cell being added to stay in registers
-// (as doubles that hold single values) until the next cell begins. Cells
-// that a footprint misses or only touches would add w = 0, which leaves
-// their sums as they are: they are not visited.
-void AddSourceRow(float* sums0, float* sums1, float* sums2, const Segment& segment, const uint8_t* row, double sx,
-                  double down) {
-  const uint8_t* pixel = row + static_cast<size_t>(segment.firstColumn) * 3;
-  float tx0 = Edge(segment.firstColumn, sx);
-  int32_t cell = -1;
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0;
-  for (int32_t x = segment.firstColumn; x < segment.endColumn; ++x, pixel += 3) {
-    const float tx1 = Edge(x + 1, sx);
-    int32_t first = static_cast<int32_t>(tx0);
-    if (first < segment.firstCell) first = segment.firstCell;
-    const int32_t last = LastCoveredCell(tx1, segment.endCell - 1);
-    for (int32_t tx = first; tx <= last; ++tx) {
-      // Zero only for a footprint of no width, which adds nothing.
-      const float across = static_cast<float>(Overlap(static_cast<float>(tx), static_cast<float>(tx + 1), tx0, tx1));
-      if (tx != cell) {
-        if (cell >= 0) {
-          const int32_t i = cell - segment.firstCell;
-          sums0[i] = static_cast<float>(s0);
-          sums1[i] = static_cast<float>(s1);
-          sums2[i] = static_cast<float>(s2);
-        }
-        cell = tx;
-        const int32_t i = tx - segment.firstCell;
-        s0 = sums0[i];
-        s1 = sums1[i];
-        s2 = sums2[i];
-      }
-      const double w = static_cast<double>(across) * down;
-      s0 = static_cast<float>(w * static_cast<double>(pixel[0]) + s0);
-      s1 = static_cast<float>(w * static_cast<double>(pixel[1]) + s1);
-      s2 = static_cast<float>(w * static_cast<double>(pixel[2]) + s2);
-    }
-    tx0 = tx1;
-  }
-  if (cell >= 0) {
-    const int32_t i = cell - segment.firstCell;
-    sums0[i] = static_cast<float>(s0);
-    sums1[i] = static_cast<float>(s1);
-    sums2[i] = static_cast<float>(s2);
-  }
-}
-
 // Truncated, not rounded: 254.99998 gives 254. The sums stay within 0..255
 // (coverages add up to about 1); the clamp only keeps the conversion
 // defined.
@@ -131,67 +63,202 @@ inline uint8_t ToByte(float v) {
   return static_cast<uint8_t>(static_cast<int32_t>(v));
 }
 
+// The sums of one target pixel: channels 0 and 1 in one register, channel
+// 2 in the low half of another, each a double that holds a single value.
+// SSE2's packed operations round exactly as the scalar ones do.
+struct PixelSums {
+  __m128d s01, s2;
+};
+
+inline PixelSums LoadSums(const float* sums0, const float* sums1, const float* sums2) {
+  PixelSums p;
+  p.s01 = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(sums0), _mm_load_ss(sums1)));
+  p.s2 = _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(sums2));
+  return p;
+}
+
+inline void StoreSums(const PixelSums& p, float* sums0, float* sums1, float* sums2) {
+  const __m128 s01 = _mm_cvtpd_ps(p.s01);
+  _mm_store_ss(sums0, s01);
+  _mm_store_ss(sums1, _mm_shuffle_ps(s01, s01, 1));
+  _mm_store_ss(sums2, _mm_cvtsd_ss(_mm_setzero_ps(), p.s2));
+}
+
+// Each sum becomes w x c + sum, rounded to single, c being the pixel's
+// byte of that channel.
+inline void AddPixel(PixelSums& p, double w, const uint8_t* pixel) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes01 = _mm_cvtsi32_si128(pixel[0] | (pixel[1] << 8));
+  const __m128d c01 = _mm_cvtepi32_pd(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes01, zero), zero));
+  const __m128d c2 = _mm_cvtsi32_sd(_mm_setzero_pd(), pixel[2]);
+  const __m128d ww = _mm_set1_pd(w);
+  p.s01 = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(ww, c01), p.s01)));
+  p.s2 = _mm_cvtss_sd(_mm_setzero_pd(), _mm_cvtsd_ss(_mm_setzero_ps(), _mm_add_sd(_mm_mul_sd(ww, c2), p.s2)));
+}
+
+// A target column's run: the source columns whose footprints reach inside
+// it, left to right (footprints only move right as the column grows, so
+// they follow one another; the last may reach into the next column too).
+struct Run {
+  int32_t firstColumn;
+  int32_t count;
+};
+
+// The resampling works on segments of target columns: for each, the runs
+// and horizontal coverages of its columns are worked out once, and then
+// every target row adds the source rows that reach inside it to the
+// segment's sums. A segment ends at 256 columns or when its coverages would
+// not fit the table; a single column whose run alone does not fit (a
+// source tens of thousands of times wider than the target) works out its
+// coverages as it goes, a part of the run at a time.
+const int32_t kSegmentCells = 256;
+const int32_t kTablePairs = 8192;
+
+struct WorkBuffer {
+  float sums[3][kSegmentCells];
+  Run runs[kSegmentCells];
+  float across[kTablePairs];  // the runs' coverages, column after column
+};
+
+struct Segment {
+  int32_t firstCell, endCell;
+  bool tabled;  // the coverages are in the table; otherwise one column, worked out as it goes
+};
+
+// The footprints of the source columns, walked left to right: where the
+// next target column's run begins.
+struct ColumnWalk {
+  int32_t sw;
+  double sx;
+  int32_t column;  // the first footprint that reaches past the left edge of the next cell
+};
+
+// The run of target column `cell`, from the walk's place; the walk moves on
+// to the next cell's first footprint.
+Run NextRun(ColumnWalk& walk, int32_t cell) {
+  const float left = static_cast<float>(cell);
+  const float right = static_cast<float>(cell + 1);
+  while (walk.column < walk.sw && !(Edge(walk.column + 1, walk.sx) > left)) ++walk.column;
+  Run run = {walk.column, 0};
+  int32_t x = walk.column;
+  while (x < walk.sw && Edge(x, walk.sx) < right) ++x;
+  run.count = x - walk.column;
+  // The last footprint of the run begins the next one when it reaches past
+  // this cell's right edge.
+  if (run.count > 0 && Edge(x, walk.sx) > right) walk.column = x - 1;
+  else walk.column = x;
+  return run;
+}
+
+void FillCoverages(float* across, int32_t cell, int32_t firstColumn, int32_t count, double sx) {
+  const float left = static_cast<float>(cell);
+  const float right = static_cast<float>(cell + 1);
+  float tx0 = Edge(firstColumn, sx);
+  for (int32_t k = 0; k < count; ++k) {
+    const float tx1 = Edge(firstColumn + k + 1, sx);
+    across[k] = static_cast<float>(Overlap(left, right, tx0, tx1));
+    tx0 = tx1;
+  }
+}
+
+// Adds `count` source pixels with their coverages to one target pixel's sums.
+inline void AddRun(float* sum0, float* sum1, float* sum2, const uint8_t* pixel, const float* across, int32_t count,
+                   double down) {
+  PixelSums p = LoadSums(sum0, sum1, sum2);
+  for (int32_t k = 0; k < count; ++k, pixel += 3) AddPixel(p, static_cast<double>(across[k]) * down, pixel);
+  StoreSums(p, sum0, sum1, sum2);
+}
+
+// Adds one source row, whose vertical coverage of the target row is `down`,
+// to the sums of a segment. A zero coverage (a footprint that starts at a
+// column's right edge, or has no width) adds nothing.
+void AddSourceRow(WorkBuffer& work, const Segment& segment, const uint8_t* row, double sx, double down) {
+  const int32_t cells = segment.endCell - segment.firstCell;
+  if (segment.tabled) {
+    const float* across = work.across;
+    for (int32_t i = 0; i < cells; ++i) {
+      const Run& run = work.runs[i];
+      AddRun(&work.sums[0][i], &work.sums[1][i], &work.sums[2][i], row + static_cast<size_t>(run.firstColumn) * 3,
+             across, run.count, down);
+      across += run.count;
+    }
+    return;
+  }
+  const Run& run = work.runs[0];
+  for (int32_t done = 0; done < run.count; done += kTablePairs) {
+    const int32_t part = run.count - done < kTablePairs ? run.count - done : kTablePairs;
+    FillCoverages(work.across, segment.firstCell, run.firstColumn + done, part, sx);
+    AddRun(&work.sums[0][0], &work.sums[1][0], &work.sums[2][0], row + static_cast<size_t>(run.firstColumn + done) * 3,
+           work.across, part, down);
+  }
+}
+
+// The next segment from the walk's place, with its runs and coverages.
+Segment NextSegment(WorkBuffer& work, ColumnWalk& walk, int32_t firstCell, int32_t tw) {
+  Segment segment = {firstCell, firstCell, true};
+  int32_t pairs = 0;
+  while (segment.endCell < tw && segment.endCell - firstCell < kSegmentCells) {
+    ColumnWalk next = walk;
+    const Run run = NextRun(next, segment.endCell);
+    if (pairs + run.count > kTablePairs) {
+      if (segment.endCell == firstCell) {  // one column alone: worked out as it goes
+        work.runs[0] = run;
+        walk = next;
+        segment.endCell = firstCell + 1;
+        segment.tabled = false;
+      }
+      break;
+    }
+    work.runs[segment.endCell - firstCell] = run;
+    FillCoverages(work.across + pairs, segment.endCell, run.firstColumn, run.count, walk.sx);
+    pairs += run.count;
+    walk = next;
+    ++segment.endCell;
+  }
+  return segment;
+}
+
 // Every target pixel of the tw x th result, summed as the rules say: its
 // contributions in source row-major order, each w x c added to the sum and
-// the sum rounded to single. The work is done target row by target row:
-// a target row takes the source rows that reach inside it, top to bottom,
-// and each of those adds its columns left to right; the row's sums then
-// become its bytes. What is the same for a whole source row (its
-// footprint's top and bottom, its coverage of the target row) is worked out
-// once for the row.
-void Resample(uint8_t* result, float* sums, int32_t tw, int32_t th, const uint8_t* source, int32_t sw, int32_t sh) {
+// the sum rounded to single. Target pixels are independent of one another,
+// so the work goes segment by segment and, in a segment, target row by
+// target row: a row adds the source rows that reach inside it, top to
+// bottom, each of them its columns left to right; then the row's sums
+// become its bytes. What is the same for a whole source row or column
+// (footprint edges, coverages) is worked out once.
+void Resample(uint8_t* result, WorkBuffer& work, int32_t tw, int32_t th, const uint8_t* source, int32_t sw,
+              int32_t sh) {
   const float sx = static_cast<float>(static_cast<double>(tw) / static_cast<double>(sw));
   const float sy = static_cast<float>(static_cast<double>(th) / static_cast<double>(sh));
-  float* sums0 = sums;
-  float* sums1 = sums + kSegmentCells;
-  float* sums2 = sums + 2 * kSegmentCells;
-
-  // The segments of a target row and their source columns: those whose
-  // footprint ends right of the segment's left edge and starts left of its
-  // right edge (footprints only move right as the column grows).
-  Segment segments[kMaxTargetPixels / kSegmentCells];
-  int32_t segmentCount = 0;
-  int32_t column = 0;
-  for (int32_t cell = 0; cell < tw; cell += kSegmentCells) {
-    Segment& s = segments[segmentCount++];
-    s.firstCell = cell;
-    s.endCell = cell + kSegmentCells < tw ? cell + kSegmentCells : tw;
-    while (column < sw && !(Edge(column + 1, sx) > static_cast<float>(s.firstCell))) ++column;
-    s.firstColumn = column;
-    int32_t end = column;
-    while (end < sw && Edge(end, sx) < static_cast<float>(s.endCell)) ++end;
-    s.endColumn = end;
-  }
-
-  // The source rows reaching inside target row ty: from the first whose
-  // footprint ends below the row's top, to the last that starts above its
-  // bottom; the first only moves down as ty grows.
-  int32_t firstRow = 0;
-  for (int32_t ty = 0; ty < th; ++ty) {
-    const float top = static_cast<float>(ty);
-    const float bottom = static_cast<float>(ty + 1);
-    while (firstRow < sh && !(Edge(firstRow + 1, sy) > top)) ++firstRow;
-    uint8_t* out = result + static_cast<size_t>(ty) * static_cast<size_t>(tw) * 3;
-    for (int32_t k = 0; k < segmentCount; ++k) {
-      const Segment& segment = segments[k];
-      const size_t cells = static_cast<size_t>(segment.endCell - segment.firstCell);
-      std::memset(sums0, 0, cells * sizeof(float));
-      std::memset(sums1, 0, cells * sizeof(float));
-      std::memset(sums2, 0, cells * sizeof(float));
+  const size_t rowBytes = static_cast<size_t>(sw) * 3;
+  ColumnWalk walk = {sw, static_cast<double>(sx), 0};
+  for (int32_t firstCell = 0; firstCell < tw;) {
+    const Segment segment = NextSegment(work, walk, firstCell, tw);
+    const size_t cells = static_cast<size_t>(segment.endCell - segment.firstCell);
+    // The source rows reaching inside target row ty: from the first whose
+    // footprint ends below the row's top to the last that starts above its
+    // bottom; the first only moves down as ty grows.
+    int32_t firstRow = 0;
+    for (int32_t ty = 0; ty < th; ++ty) {
+      const float top = static_cast<float>(ty);
+      const float bottom = static_cast<float>(ty + 1);
+      while (firstRow < sh && !(Edge(firstRow + 1, sy) > top)) ++firstRow;
+      for (int k = 0; k < 3; ++k) std::memset(work.sums[k], 0, cells * sizeof(float));
       for (int32_t y = firstRow; y < sh; ++y) {
         const float ty0 = Edge(y, sy);
         if (!(ty0 < bottom)) break;
         const double down = Overlap(top, bottom, ty0, Edge(y + 1, sy));
         if (down == 0.0) continue;  // a footprint of no height
-        AddSourceRow(sums0, sums1, sums2, segment, source + static_cast<size_t>(y) * static_cast<size_t>(sw) * 3,
-                     static_cast<double>(sx), down);
+        AddSourceRow(work, segment, source + static_cast<size_t>(y) * rowBytes, static_cast<double>(sx), down);
       }
+      uint8_t* out = result + (static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(firstCell)) * 3;
       for (size_t i = 0; i < cells; ++i, out += 3) {
-        out[0] = ToByte(sums0[i]);
-        out[1] = ToByte(sums1[i]);
-        out[2] = ToByte(sums2[i]);
+        out[0] = ToByte(work.sums[0][i]);
+        out[1] = ToByte(work.sums[1][i]);
+        out[2] = ToByte(work.sums[2][i]);
       }
     }
+    firstCell = segment.endCell;
   }
 }
 
@@ -209,21 +276,21 @@ uint8_t* ResampleArea(int32_t tw, int32_t th, uint8_t* source, int32_t sw, int32
     FreeBytes(source);
     return nullptr;
   }
-  // The work buffer (the sums of one segment), then the result, which the
-  // target rows fill as they are done. Both together stay below the fixed
-  // block of 786,432 bytes that once held every sum until the end.
-  float* sums = static_cast<float*>(AllocBytes(3 * sizeof(float) * kSegmentCells));
+  // The work buffer (a segment's sums and coverages), then the result,
+  // which the target rows fill as they are done. Both together stay below
+  // the fixed block of 786,432 bytes that once held every sum to the end.
+  WorkBuffer* work = static_cast<WorkBuffer*>(AllocBytes(sizeof(WorkBuffer)));
   const size_t bytes = static_cast<size_t>(tw) * static_cast<size_t>(th) * 3;
-  uint8_t* result = sums ? static_cast<uint8_t*>(AllocBytes(bytes)) : nullptr;
+  uint8_t* result = work ? static_cast<uint8_t*>(AllocBytes(bytes)) : nullptr;
   if (!result) {
-    FreeBytes(sums);
+    FreeBytes(work);
     FreeBytes(source);
     return nullptr;
   }
   // No source pixels: every sum stays zero.
-  if (sw > 0 && sh > 0 && source) Resample(result, sums, tw, th, source, sw, sh);
+  if (sw > 0 && sh > 0 && source) Resample(result, *work, tw, th, source, sw, sh);
   else std::memset(result, 0, bytes);
-  FreeBytes(sums);
+  FreeBytes(work);
   FreeBytes(source);
   return result;
 }
