@@ -130,8 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
         // One axis kept, the other shrunk or enlarged; one axis shrunk, the other enlarged.
         SizeCase{300, 64, 256, 64, kNoise}, SizeCase{8, 3, 8, 8, kNoise}, SizeCase{200, 50, 256, 64, kNoise},
         SizeCase{50, 200, 64, 256, kWhite}, SizeCase{1000, 20, 256, 32, kNoise},
-        // The work block filled in other shapes, and a source wider than any target.
+        // The work block filled in other shapes; sources far wider or taller
+        // than their targets, so that one target column or row takes
+        // thousands of source columns or rows.
         SizeCase{1, 1, 65536, 1, kNoise}, SizeCase{3, 2, 1, 65536, kNoise}, SizeCase{70000, 2, 256, 8, kNoise},
-        SizeCase{1, 70000, 1, 256, kWhite}));
+        SizeCase{40000, 1, 16, 8, kWhite}, SizeCase{70000, 2, 8, 8, kNoise}, SizeCase{1, 70000, 1, 256, kWhite},
+        SizeCase{2, 20000, 8, 8, kNoise}));
 
 }  // namespace

@@ -54,15 +54,6 @@ inline double Overlap(float a, float b, float c, float d) {
 // A footprint's edge: i times the scale, rounded to single.
 inline float Edge(int32_t i, double scale) { return static_cast<float>(static_cast<double>(i) * scale); }
 
-// Truncated, not rounded: 254.99998 gives 254. The sums stay within 0..255
-// (coverages add up to about 1); the clamp only keeps the conversion
-// defined.
-inline uint8_t ToByte(float v) {
-  if (!(v > 0.0f)) v = 0.0f;
-  if (v > 255.0f) v = 255.0f;
-  return static_cast<uint8_t>(static_cast<int32_t>(v));
-}
-
 // The sums of one target pixel: channels 0 and 1 in one register, channel
 // 2 in the low half of another, each a double that holds a single value.
 // SSE2's packed operations round exactly as the scalar ones do.
@@ -70,18 +61,32 @@ struct PixelSums {
   __m128d s01, s2;
 };
 
-inline PixelSums LoadSums(const float* sums0, const float* sums1, const float* sums2) {
+// Kept between source rows as the doubles themselves (channel 0, 1, 2 and
+// one unused), which hold single values exactly.
+inline PixelSums LoadSums(const double* kept) {
   PixelSums p;
-  p.s01 = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(sums0), _mm_load_ss(sums1)));
-  p.s2 = _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(sums2));
+  p.s01 = _mm_loadu_pd(kept);
+  p.s2 = _mm_load_sd(kept + 2);
   return p;
 }
 
-inline void StoreSums(const PixelSums& p, float* sums0, float* sums1, float* sums2) {
-  const __m128 s01 = _mm_cvtpd_ps(p.s01);
-  _mm_store_ss(sums0, s01);
-  _mm_store_ss(sums1, _mm_shuffle_ps(s01, s01, 1));
-  _mm_store_ss(sums2, _mm_cvtsd_ss(_mm_setzero_ps(), p.s2));
+inline void StoreSums(const PixelSums& p, double* kept) {
+  _mm_storeu_pd(kept, p.s01);
+  _mm_store_sd(kept + 2, p.s2);
+}
+
+// The three bytes of a finished pixel: each sum truncated, not rounded
+// (254.99998 gives 254). The sums stay within 0..255, coverages adding up
+// to about 1; the clamp only keeps the conversion defined (max and min
+// answer 0 for a sum that is not a number, as the scalar tests do).
+inline void StoreBytes(const PixelSums& p, uint8_t* out) {
+  __m128 v = _mm_movelh_ps(_mm_cvtpd_ps(p.s01), _mm_cvtpd_ps(p.s2));
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
+  const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+  out[0] = static_cast<uint8_t>(bytes);
+  out[1] = static_cast<uint8_t>(bytes >> 8);
+  out[2] = static_cast<uint8_t>(bytes >> 16);
 }
 
 // Each sum becomes w x c + sum, rounded to single, c being the pixel's
@@ -115,7 +120,7 @@ const int32_t kSegmentCells = 256;
 const int32_t kTablePairs = 8192;
 
 struct WorkBuffer {
-  float sums[3][kSegmentCells];
+  double sums[kSegmentCells][4];  // a segment's sums while its source rows are added
   Run runs[kSegmentCells];
   float across[kTablePairs];  // the runs' coverages, column after column
 };
@@ -162,11 +167,10 @@ void FillCoverages(float* across, int32_t cell, int32_t firstColumn, int32_t cou
 }
 
 // Adds `count` source pixels with their coverages to one target pixel's sums.
-inline void AddRun(float* sum0, float* sum1, float* sum2, const uint8_t* pixel, const float* across, int32_t count,
-                   double down) {
-  PixelSums p = LoadSums(sum0, sum1, sum2);
+inline void AddRun(double* kept, const uint8_t* pixel, const float* across, int32_t count, double down) {
+  PixelSums p = LoadSums(kept);
   for (int32_t k = 0; k < count; ++k, pixel += 3) AddPixel(p, static_cast<double>(across[k]) * down, pixel);
-  StoreSums(p, sum0, sum1, sum2);
+  StoreSums(p, kept);
 }
 
 // Adds one source row, whose vertical coverage of the target row is `down`,
@@ -178,7 +182,7 @@ void AddSourceRow(WorkBuffer& work, const Segment& segment, const uint8_t* row, 
     const float* across = work.across;
     for (int32_t i = 0; i < cells; ++i) {
       const Run& run = work.runs[i];
-      AddRun(&work.sums[0][i], &work.sums[1][i], &work.sums[2][i], row + static_cast<size_t>(run.firstColumn) * 3,
+      AddRun(work.sums[i], row + static_cast<size_t>(run.firstColumn) * 3,
              across, run.count, down);
       across += run.count;
     }
@@ -188,7 +192,7 @@ void AddSourceRow(WorkBuffer& work, const Segment& segment, const uint8_t* row, 
   for (int32_t done = 0; done < run.count; done += kTablePairs) {
     const int32_t part = run.count - done < kTablePairs ? run.count - done : kTablePairs;
     FillCoverages(work.across, segment.firstCell, run.firstColumn + done, part, sx);
-    AddRun(&work.sums[0][0], &work.sums[1][0], &work.sums[2][0], row + static_cast<size_t>(run.firstColumn + done) * 3,
+    AddRun(work.sums[0], row + static_cast<size_t>(run.firstColumn + done) * 3,
            work.across, part, down);
   }
 }
@@ -243,7 +247,7 @@ void Resample(uint8_t* result, WorkBuffer& work, int32_t tw, int32_t th, const u
       const float top = static_cast<float>(ty);
       const float bottom = static_cast<float>(ty + 1);
       while (firstRow < sh && !(Edge(firstRow + 1, sy) > top)) ++firstRow;
-      for (int k = 0; k < 3; ++k) std::memset(work.sums[k], 0, cells * sizeof(float));
+      std::memset(work.sums, 0, cells * sizeof work.sums[0]);
       for (int32_t y = firstRow; y < sh; ++y) {
         const float ty0 = Edge(y, sy);
         if (!(ty0 < bottom)) break;
@@ -253,9 +257,7 @@ void Resample(uint8_t* result, WorkBuffer& work, int32_t tw, int32_t th, const u
       }
       uint8_t* out = result + (static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(firstCell)) * 3;
       for (size_t i = 0; i < cells; ++i, out += 3) {
-        out[0] = ToByte(work.sums[0][i]);
-        out[1] = ToByte(work.sums[1][i]);
-        out[2] = ToByte(work.sums[2][i]);
+        StoreBytes(LoadSums(work.sums[i]), out);
       }
     }
     firstCell = segment.endCell;
