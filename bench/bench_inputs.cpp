@@ -161,8 +161,10 @@ bool RealModelFolder(ModelFolder& out, std::string& why) {
     if (RealModelFiles(files, reason)) {
       const std::string path = InputFolder().File("real");
       found = WriteFolder(path, files);
-      if (found) folder = Describe("real", path, files);
-      else reason = "cannot write " + path;
+      if (found)
+        folder = Describe("real", path, files);
+      else
+        reason = "cannot write " + path;
     }
   }
   out = folder;

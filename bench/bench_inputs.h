@@ -21,9 +21,9 @@ Bytes GridModel(int32_t faces);
 
 // A folder that is the current directory while its model is imported.
 struct ModelFolder {
-  std::string name;     // of the case
-  std::string folder;   // absolute
-  std::string model;    // file name inside the folder
+  std::string name;                // of the case
+  std::string folder;              // absolute
+  std::string model;               // file name inside the folder
   std::vector<std::string> files;  // every file the import reads, the model first
 };
 

@@ -66,7 +66,9 @@ void RegisterBitmapBenchmarks() {
   for (ReadCase c : {ReadCase{256, 256, 4}, ReadCase{256, 256, 8}, ReadCase{256, 256, 24}, ReadCase{1024, 1024, 24}}) {
     const std::string base = "read/" + CaseName(c) + "/";
     benchmark::RegisterBenchmark((base + "ReadBmp").c_str(), ReadOurs, c)->UseRealTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((base + "stbi_load").c_str(), ReadStb, c)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((base + "stbi_load").c_str(), ReadStb, c)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
     AddComparison("ReadBmp / stbi_load, " + CaseName(c), {base + "ReadBmp", ""}, {base + "stbi_load", ""}, 0, 1);
   }
 }

@@ -23,8 +23,7 @@ struct FitCase {
 };
 
 std::string CaseName(const FitCase& c) {
-  return std::to_string(c.sw) + "x" + std::to_string(c.sh) + "_to_" + std::to_string(c.tw) + "x" +
-         std::to_string(c.th);
+  return std::to_string(c.sw) + "x" + std::to_string(c.sh) + "_to_" + std::to_string(c.tw) + "x" + std::to_string(c.th);
 }
 
 Bytes SourcePixels(const FitCase& c) {
@@ -104,7 +103,8 @@ void RegisterFittingBenchmarks() {
     benchmark::RegisterBenchmark((fit + "stbir_box").c_str(), ResampleStb, c)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
-    AddComparison("ResampleArea / stbir box, " + CaseName(c), {fit + "ResampleArea", ""}, {fit + "stbir_box", ""}, 0, 1);
+    AddComparison("ResampleArea / stbir box, " + CaseName(c), {fit + "ResampleArea", ""}, {fit + "stbir_box", ""}, 0,
+                  1);
 
     const std::string load = "fitfile/" + CaseName(c) + "/";
     benchmark::RegisterBenchmark((load + "LoadFittedImage").c_str(), LoadFittedOurs, c)

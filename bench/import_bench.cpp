@@ -45,8 +45,10 @@ const PluginApi* Module() {
 // straight to the C library, whose heap the module shares here.
 void GiveBackTextures(const ImportOutcome& outcome, bool linked) {
   auto give = [linked](void* p) {
-    if (linked) FreeBytes(p);
-    else std::free(p);
+    if (linked)
+      FreeBytes(p);
+    else
+      std::free(p);
   };
   for (const Delivery& d : outcome.deliveries) {
     if (d.message == kTexturesMessage) {
@@ -136,9 +138,8 @@ const Prepared& Prepare(const ModelFolder& m) {
 void Counters(benchmark::State& state, const Prepared& p) {
   state.counters["faces"] = p.faces;
   // Seconds per face, shown by the console as "ns" and the like.
-  state.counters["time_per_face"] =
-      benchmark::Counter(static_cast<double>(p.faces), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["time_per_face"] = benchmark::Counter(
+      static_cast<double>(p.faces), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["record_bytes"] = static_cast<double>(p.budget.recordBytes);
 }
 
@@ -234,16 +235,18 @@ void RegisterModel(const std::string& name, FolderMaker make, int32_t faces) {
   const bool generated = faces > 0;
   AddComparison("import / floor, " + name, {base + "linked", ""}, {base + "floor", ""}, 0, generated ? 5 : 0);
   AddComparison("module / linked code, " + name, {base + "module", ""}, {base + "linked", ""}, 0, 0);
-  AddComparison("peak memory / budget, " + name, {base + "linked", "peak_bytes"}, {base + "linked", "budget_bytes"},
-                0, 1);
+  AddComparison("peak memory / budget, " + name, {base + "linked", "peak_bytes"}, {base + "linked", "budget_bytes"}, 0,
+                1);
 }
 
 }  // namespace
 
 void RegisterImportBenchmarks() {
   std::string why;
-  if (RealModelAvailable(why)) RegisterModel("real", RealFolder, 0);
-  else std::fprintf(stderr, "skipped the real model: %s\n", why.c_str());
+  if (RealModelAvailable(why))
+    RegisterModel("real", RealFolder, 0);
+  else
+    std::fprintf(stderr, "skipped the real model: %s\n", why.c_str());
   for (int32_t faces : GridModelSizes()) RegisterModel("faces" + std::to_string(faces), GridModelFolder, faces);
   // Time per face of the largest generated model against the smallest.
   const std::string smallest = "import/faces" + std::to_string(GridModelSizes().front()) + "/linked";

@@ -21,8 +21,10 @@ std::vector<Comparison>& Comparisons() {
 std::string Goal(const Comparison& c) {
   char text[64];
   if (c.low == 0 && c.high == 0) return "-";
-  if (c.low == 0) std::snprintf(text, sizeof text, "<= %g", c.high);
-  else std::snprintf(text, sizeof text, "%g to %g", c.low, c.high);
+  if (c.low == 0)
+    std::snprintf(text, sizeof text, "<= %g", c.high);
+  else
+    std::snprintf(text, sizeof text, "%g to %g", c.low, c.high);
   return text;
 }
 

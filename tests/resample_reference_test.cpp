@@ -44,13 +44,15 @@ Bytes ReferenceResample(int32_t tw, int32_t th, const Bytes& source, int32_t sw,
       const int32_t colLast = colCeil > tw - 1 ? tw - 1 : static_cast<int32_t>(colCeil);
       for (int32_t ty = static_cast<int32_t>(ty0); ty <= rowLast; ++ty) {
         for (int32_t tx = static_cast<int32_t>(tx0); tx <= colLast; ++tx) {
-          const float across = static_cast<float>(ReferenceOverlap(static_cast<float>(tx), static_cast<float>(tx + 1), tx0, tx1));
+          const float across =
+              static_cast<float>(ReferenceOverlap(static_cast<float>(tx), static_cast<float>(tx + 1), tx0, tx1));
           const double w = static_cast<double>(across) *
                            ReferenceOverlap(static_cast<float>(ty), static_cast<float>(ty + 1), ty0, ty1);
           const size_t i = static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx);
           for (int k = 0; k < 3; ++k)
-            planes[k][i] = static_cast<float>(w * static_cast<double>(static_cast<float>(source[at + static_cast<size_t>(k)])) +
-                                              static_cast<double>(planes[k][i]));
+            planes[k][i] =
+                static_cast<float>(w * static_cast<double>(static_cast<float>(source[at + static_cast<size_t>(k)])) +
+                                   static_cast<double>(planes[k][i]));
         }
       }
     }
@@ -85,7 +87,10 @@ struct SizeCase {
 };
 
 void PrintTo(const SizeCase& c, std::ostream* os) {
-  *os << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th << (c.content == kWhite ? " white" : c.content == kStripes ? " stripes" : "");
+  *os << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th
+      << (c.content == kWhite     ? " white"
+          : c.content == kStripes ? " stripes"
+                                  : "");
 }
 
 Bytes Pixels(const SizeCase& c) {
@@ -93,9 +98,12 @@ Bytes Pixels(const SizeCase& c) {
   uint32_t seed = static_cast<uint32_t>(c.sw * 131 + c.sh * 17 + c.tw);
   for (size_t i = 0; i < b.size(); ++i) {
     seed = seed * 1664525u + 1013904223u;
-    if (c.content == kNoise) b[i] = static_cast<uint8_t>(seed >> 24);
-    else if (c.content == kWhite) b[i] = 255;
-    else b[i] = (i / 3) % 2 ? 255 : static_cast<uint8_t>(i % 3 * 100);
+    if (c.content == kNoise)
+      b[i] = static_cast<uint8_t>(seed >> 24);
+    else if (c.content == kWhite)
+      b[i] = 255;
+    else
+      b[i] = (i / 3) % 2 ? 255 : static_cast<uint8_t>(i % 3 * 100);
   }
   return b;
 }
@@ -110,8 +118,9 @@ TEST_P(AgainstReference, SameBytes) {
   ASSERT_EQ(actual.size(), expected.size());
   size_t first = 0;
   while (first < actual.size() && actual[first] == expected[first]) ++first;
-  EXPECT_EQ(first, actual.size()) << "first difference at pixel " << first / 3 << " (column " << first / 3 % static_cast<size_t>(c.tw)
-                                  << ", row " << first / 3 / static_cast<size_t>(c.tw) << ")";
+  EXPECT_EQ(first, actual.size()) << "first difference at pixel " << first / 3 << " (column "
+                                  << first / 3 % static_cast<size_t>(c.tw) << ", row "
+                                  << first / 3 / static_cast<size_t>(c.tw) << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,13 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Shrinking by whole and broken factors, as the benchmarks do.
         SizeCase{1024, 1024, 256, 256, kNoise}, SizeCase{512, 512, 256, 256, kNoise},
         SizeCase{300, 300, 256, 256, kNoise}, SizeCase{640, 480, 256, 256, kNoise},
-        SizeCase{1023, 1025, 256, 256, kStripes}, SizeCase{257, 8, 256, 8, kNoise},
-        SizeCase{1000, 3, 256, 8, kNoise}, SizeCase{3, 1000, 8, 256, kNoise},
+        SizeCase{1023, 1025, 256, 256, kStripes}, SizeCase{257, 8, 256, 8, kNoise}, SizeCase{1000, 3, 256, 8, kNoise},
+        SizeCase{3, 1000, 8, 256, kNoise},
         // Enlarging: coverages that fall short of 1, footprints over many cells.
-        SizeCase{100, 100, 128, 128, kNoise}, SizeCase{100, 100, 128, 128, kWhite},
-        SizeCase{3, 1, 8, 8, kStripes}, SizeCase{2, 2, 8, 8, kNoise}, SizeCase{7, 5, 8, 8, kWhite},
-        SizeCase{9, 9, 16, 16, kNoise}, SizeCase{17, 33, 32, 64, kNoise}, SizeCase{129, 255, 256, 256, kWhite},
-        SizeCase{1, 1, 256, 256, kNoise}, SizeCase{5, 3, 256, 256, kNoise},
+        SizeCase{100, 100, 128, 128, kNoise}, SizeCase{100, 100, 128, 128, kWhite}, SizeCase{3, 1, 8, 8, kStripes},
+        SizeCase{2, 2, 8, 8, kNoise}, SizeCase{7, 5, 8, 8, kWhite}, SizeCase{9, 9, 16, 16, kNoise},
+        SizeCase{17, 33, 32, 64, kNoise}, SizeCase{129, 255, 256, 256, kWhite}, SizeCase{1, 1, 256, 256, kNoise},
+        SizeCase{5, 3, 256, 256, kNoise},
         // One axis kept, the other shrunk or enlarged; one axis shrunk, the other enlarged.
         SizeCase{300, 64, 256, 64, kNoise}, SizeCase{8, 3, 8, 8, kNoise}, SizeCase{200, 50, 256, 64, kNoise},
         SizeCase{50, 200, 64, 256, kWhite}, SizeCase{1000, 20, 256, 32, kNoise},

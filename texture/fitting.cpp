@@ -182,8 +182,7 @@ void AddSourceRow(WorkBuffer& work, const Segment& segment, const uint8_t* row, 
     const float* across = work.across;
     for (int32_t i = 0; i < cells; ++i) {
       const Run& run = work.runs[i];
-      AddRun(work.sums[i], row + static_cast<size_t>(run.firstColumn) * 3,
-             across, run.count, down);
+      AddRun(work.sums[i], row + static_cast<size_t>(run.firstColumn) * 3, across, run.count, down);
       across += run.count;
     }
     return;
@@ -192,8 +191,7 @@ void AddSourceRow(WorkBuffer& work, const Segment& segment, const uint8_t* row, 
   for (int32_t done = 0; done < run.count; done += kTablePairs) {
     const int32_t part = run.count - done < kTablePairs ? run.count - done : kTablePairs;
     FillCoverages(work.across, segment.firstCell, run.firstColumn + done, part, sx);
-    AddRun(work.sums[0], row + static_cast<size_t>(run.firstColumn + done) * 3,
-           work.across, part, down);
+    AddRun(work.sums[0], row + static_cast<size_t>(run.firstColumn + done) * 3, work.across, part, down);
   }
 }
 
@@ -229,7 +227,10 @@ Segment NextSegment(WorkBuffer& work, ColumnWalk& walk, int32_t firstCell, int32
 // target row: a row adds the source rows that reach inside it, top to
 // bottom, each of them its columns left to right; then the row's sums
 // become its bytes. What is the same for a whole source row or column
-// (footprint edges, coverages) is worked out once.
+// (footprint edges, coverages) is worked out once, and only the cells a
+// footprint reaches inside are visited: the rules visit the next one too,
+// and cells a footprint only touches, but their w is 0, which leaves a sum
+// as it is.
 void Resample(uint8_t* result, WorkBuffer& work, int32_t tw, int32_t th, const uint8_t* source, int32_t sw,
               int32_t sh) {
   const float sx = static_cast<float>(static_cast<double>(tw) / static_cast<double>(sw));
@@ -256,9 +257,7 @@ void Resample(uint8_t* result, WorkBuffer& work, int32_t tw, int32_t th, const u
         AddSourceRow(work, segment, source + static_cast<size_t>(y) * rowBytes, static_cast<double>(sx), down);
       }
       uint8_t* out = result + (static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(firstCell)) * 3;
-      for (size_t i = 0; i < cells; ++i, out += 3) {
-        StoreBytes(LoadSums(work.sums[i]), out);
-      }
+      for (size_t i = 0; i < cells; ++i, out += 3) StoreBytes(LoadSums(work.sums[i]), out);
     }
     firstCell = segment.endCell;
   }
