@@ -186,6 +186,10 @@ ModelFolder GridModelFolder(int32_t faces) {
 
 bool WriteModelFolders(const std::string& root) {
   if (!MakeFolder(root.c_str())) return false;
+  // First the small sample cube, whose import stands for starting the process.
+  if (!WriteFolder(root + "/cube", {{"cube.pof", samples::TexturedCube()}, {"cubeface.bmp", samples::CubeFaceBitmap()}}))
+    return false;
+  std::printf("cube %s/cube cube.pof\n", root.c_str());
   std::vector<SampleFile> files;
   std::string why;
   if (RealModelFiles(files, why)) {

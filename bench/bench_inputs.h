@@ -35,7 +35,8 @@ bool RealModelAvailable(std::string& why);
 ModelFolder GridModelFolder(int32_t faces);
 
 // Writes every model folder under `root` (for the whole-process comparison
-// of scripts/bench.sh) and prints one line per folder: name and path.
+// of scripts/bench.sh), the sample cube's first, and prints one line per
+// folder: its name, its path and the model's file name.
 bool WriteModelFolders(const std::string& root);
 
 // The face counts of the generated models.
