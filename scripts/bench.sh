@@ -14,11 +14,13 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 wine=true
+native=true
 runs=5
 options=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-wine) wine=false ;;
+    --wine-only) native=false ;;  # the second half, run again on a virtual display
     --runs)
       [ $# -ge 2 ] || { echo "bench.sh: --runs needs a value" >&2; exit 2; }
       runs="$2"
@@ -44,16 +46,22 @@ quietly() {
   rm -f "$log"
 }
 
-"$root/scripts/setup.sh" >/dev/null
 cd "$root"
-# The machine, as the table's reading needs it.
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
-
-quietly cmake --preset native
-quietly cmake --build --preset native -j 4 --target pofimport_bench pofhost pofimport
-build/native/pofimport_bench "${options[@]}"
+if $native; then
+  "$root/scripts/setup.sh" >/dev/null
+  # The machine, as the table's reading needs it.
+  echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  quietly cmake --preset native
+  quietly cmake --build --preset native -j 4 --target pofimport_bench pofhost pofimport
+  build/native/pofimport_bench "${options[@]}"
+fi
 
 $wine || exit 0
+# One display for all the runs under wine: without one, every run would
+# start a virtual display of its own and wait for its wineserver to end.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a "${BASH_SOURCE[0]}" --wine-only --runs "$runs"
+fi
 
 quietly cmake --preset win32
 quietly cmake --build --preset win32 -j 4 --target pofhost pofimport
