@@ -112,7 +112,6 @@ struct Prepared {
   ModelFolder folder;
   ImportOutcome outcome;  // of one import through the linked code
   Budget budget;
-  uint64_t peak = 0;
   int32_t faces = 0;
 };
 
@@ -128,7 +127,6 @@ const Prepared& Prepare(const ModelFolder& m) {
     CurrentDirScope cd(m.folder);
     p.outcome = RunHostImport(LinkedPlugin(), m.model.c_str());
   }
-  p.peak = ImportPeakBytes();
   GiveBackTextures(p.outcome, true);
   p.budget = ImportBudget(m, p.outcome);
   p.faces = CountOf(p.outcome, kFacesMessage);
@@ -145,9 +143,11 @@ void Counters(benchmark::State& state, const Prepared& p) {
 
 void ImportThrough(benchmark::State& state, const ModelFolder& m, bool linked) {
   const Prepared& p = Prepare(m);
-  if (p.outcome.result != 1) state.SkipWithError("the import fails");
   const PluginApi* module = linked ? nullptr : Module();
-  if (!linked && !module) state.SkipWithError("the module cannot be loaded");
+  if (p.outcome.result != 1 || (!linked && !module)) {
+    state.SkipWithError(p.outcome.result != 1 ? "the import fails" : "the module cannot be loaded");
+    return;
+  }
   const PluginApi api = linked ? LinkedPlugin() : *module;
   CurrentDirScope cd(m.folder);
   uint64_t peak = 0;
@@ -157,8 +157,8 @@ void ImportThrough(benchmark::State& state, const ModelFolder& m, bool linked) {
     state.PauseTiming();
     if (outcome.result != 1) state.SkipWithError("an import failed");
     GiveBackTextures(outcome, linked);
-    outcome = ImportOutcome();
     state.ResumeTiming();
+    // The host's copies go within the time, as the floor's do.
   }
   Counters(state, p);
   if (linked) {
