@@ -4,10 +4,11 @@
 #include <map>
 #include <memory>
 
+#include "archive/hog.h"
+#include "archive/name_match.h"
 #include "host/host_platform.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
-#include "tools/hog_archive.h"
 #include "tools/samples.h"
 
 namespace {
@@ -32,26 +33,38 @@ bool WriteFolder(const std::string& folder, const std::vector<SampleFile>& files
   return true;
 }
 
-// The real model's files: the model from the archive, and a noise image
-// of 1024 x 1024 at 24 bits for every texture name of its TXTR chunk.
+// The game archive's path beside the project's folder.
+std::string ShareArchivePath() { return std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/descent1-shareware.hog"; }
+
+bool IsModelName(const std::string& name) {
+  return name.size() > 4 && SameNameIgnoringCase(name.substr(name.size() - 4), ".pof");
+}
+
+// The real model's files: the largest model of the archive, and a noise
+// image of 1024 x 1024 at 24 bits for every texture name of its TXTR chunk.
 bool RealModelFiles(std::vector<SampleFile>& files, std::string& why) {
-  const std::string path = ShareArchivePath(POFIMPORT_SOURCE_DIR);
+  const std::string path = ShareArchivePath();
   Bytes hog;
-  if (!ReadWholeFile(path, hog)) {
+  if (!ReadBytesFromFile(path, hog)) {
     why = "no game archive at " + path;
     return false;
   }
+  std::vector<HogEntry> entries;
+  std::string error;
+  if (!ReadHog(hog.data(), static_cast<uint32_t>(hog.size()), entries, error)) {
+    why = path + ": " + error;
+    return false;
+  }
   const HogEntry* largest = nullptr;
-  std::vector<HogEntry> entries = ReadHog(hog);
   for (const HogEntry& e : entries)
-    if (IsModelName(e.name) && (!largest || e.content.size() > largest->content.size())) largest = &e;
+    if (IsModelName(e.name) && (!largest || e.size > largest->size)) largest = &e;
   if (!largest) {
     why = "no model in " + path;
     return false;
   }
-  files = {{largest->name, largest->content}};
+  const Bytes pof(hog.begin() + largest->offset, hog.begin() + largest->offset + largest->size);
+  files = {{largest->name, pof}};
   // Chunks: 4-byte id, int32 length, content; behind the 6-byte signature and version.
-  const Bytes& pof = largest->content;
   size_t p = 6;
   while (p + 8 <= pof.size()) {
     uint32_t length = static_cast<uint32_t>(pof[p + 4]) | (static_cast<uint32_t>(pof[p + 5]) << 8) |
@@ -141,7 +154,7 @@ const std::vector<int32_t>& GridModelSizes() {
 }
 
 bool RealModelAvailable(std::string& why) {
-  const std::string path = ShareArchivePath(POFIMPORT_SOURCE_DIR);
+  const std::string path = ShareArchivePath();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     why = "no game archive at " + path;
