@@ -114,7 +114,7 @@ struct Run {
 // every target row adds the source rows that reach inside it to the
 // segment's sums. A segment ends at 256 columns or when its coverages would
 // not fit the table; a single column whose run alone does not fit (a
-// source tens of thousands of times wider than the target) works out its
+// source more than 8192 times as wide as the target) works out its
 // coverages as it goes, a part of the run at a time.
 const int32_t kSegmentCells = 256;
 const int32_t kTablePairs = 8192;
