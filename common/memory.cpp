@@ -144,6 +144,37 @@ void* AllocZeroedBytes(size_t n) {
   return p;
 }
 
+void* ResizeBytes(void* p, size_t n) {
+  if (!p) return AllocBytes(n);
+  ++g_count;
+  if (g_failAt > 0 && --g_failAt == 0) {
+    g_failed = true;
+    return nullptr;
+  }
+  if (!WithinCeiling(n)) {
+    g_failed = true;
+    return nullptr;
+  }
+  const size_t before = BlockBytes(p);
+  // The record forgets the block before the heap may free it, and takes it
+  // back if the heap cannot resize it.
+  const TrackedBlock* tracked = g_tracking ? FindTracked(p) : nullptr;
+  const size_t trackedSize = tracked ? tracked->size : 0;
+  if (tracked) Untrack(p);
+  void* q = std::realloc(p, n ? n : 1);
+  if (!q) {
+    if (tracked && g_tracking) Track(p, trackedSize);
+    g_failed = true;
+    return nullptr;
+  }
+  g_held = before > g_held ? 0 : g_held - before;
+  g_held += BlockBytes(q);
+  if (g_held > g_peak) g_peak = g_held;
+  g_totalBytes += n;
+  if (g_tracking) Track(q, n);
+  return q;
+}
+
 void FreeBytes(void* p) {
   if (!p) return;
   size_t bytes = BlockBytes(p);

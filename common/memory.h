@@ -10,6 +10,12 @@
 void* AllocBytes(size_t n);
 void* AllocZeroedBytes(size_t n);
 void FreeBytes(void* p);
+// A block of AllocBytes (or null) made n bytes long, its first bytes kept;
+// the heap may move it, and moves a large block by remapping its pages
+// rather than copying them. Null, with the block left as it was, when
+// memory runs out, which marks the import as failed as AllocBytes does.
+// The ceiling counts the new size on top of the old, as if both were held.
+void* ResizeBytes(void* p, size_t n);
 
 // Set by a failed AllocBytes; cleared at the start of every import.
 bool AllocationFailed();

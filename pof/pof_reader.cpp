@@ -73,6 +73,10 @@ class PofLoad {
   int failureCapacity_;
   char line_[kProgressLineCapacity] = {};
   PofModel model_ = {};
+  // Where the bytecode lies in the file's buffer.
+  bool bytecodeSeen_ = false;
+  uint32_t bytecodeStart_ = 0;
+  uint32_t bytecodeSize_ = 0;
 };
 
 int32_t PofLoad::Run(const char* path) {
@@ -111,6 +115,7 @@ int32_t PofLoad::Run(const char* path) {
   Log("File version = %i\n", static_cast<int>(version));
 
   model_ = PofModel();
+  bytecodeSeen_ = false;
   while (!file.AtEnd()) {
     Chunk chunk;
     if (!file.ReadBytes(chunk.id, 4) || !file.ReadInt32(chunk.length)) break;
@@ -126,9 +131,20 @@ int32_t PofLoad::Run(const char* path) {
     // Older versions go on from wherever the reading stopped.
     if (version > 7) file.Seek(contentStart + contentSize);
   }
-  FreeFileBytes(bytes);
-
-  if (!model_.bytecode) return Fail("FAILED. IDATA = NULL.\n");
+  if (!bytecodeSeen_) {
+    FreeFileBytes(bytes);
+    return Fail("FAILED. IDATA = NULL.\n");
+  }
+  // The file's buffer becomes the bytecode's: its bytes go to the front and
+  // the rest is given back, so that the bytecode is never held twice.
+  std::memmove(bytes.data, bytes.data + bytecodeStart_, bytecodeSize_);
+  uint8_t* code = static_cast<uint8_t*>(ResizeBytes(bytes.data, bytecodeSize_));
+  if (!code) {
+    FreeFileBytes(bytes);
+    return FailOutOfMemory();
+  }
+  model_.bytecode = code;
+  model_.bytecodeSize = static_cast<int32_t>(bytecodeSize_);
   InterpretBytecode(&model_, log_);  // frees the bytecode
   model_.bytecode = nullptr;
   if (AllocationFailed()) return FailOutOfMemory();
@@ -158,13 +174,13 @@ bool PofLoad::ReadChunk(ByteReader& file, const Chunk& chunk, uint32_t contentSi
   return true;
 }
 
+// The last IDTA chunk of a file is its bytecode. Its bytes stay where they
+// are until the walk is over.
 bool PofLoad::ReadBytecode(ByteReader& file, uint32_t contentSize) {
-  uint8_t* code = static_cast<uint8_t*>(AllocBytes(contentSize));
-  if (!code) return false;
-  file.ReadBytes(code, contentSize);
-  FreeBytes(model_.bytecode);
-  model_.bytecode = code;
-  model_.bytecodeSize = static_cast<int32_t>(contentSize);
+  bytecodeSeen_ = true;
+  bytecodeStart_ = file.position;
+  bytecodeSize_ = contentSize;
+  file.Skip(contentSize);  // within the file: the walk cut the chunk to it
   return true;
 }
 

@@ -42,9 +42,10 @@ namespace {
 
 // The capacity stays a multiple of the growth step, and the first steps
 // are single ones (10000 to 20000 to 30000), but a large list grows by
-// about half its capacity: with a fixed step, every step copies the whole
-// list, and a model of a million faces would copy gigabytes. So appending
-// n records copies fewer than 3n records in all.
+// about half its capacity: with a fixed step, every step may copy the
+// whole list, and a model of a million faces would copy gigabytes. So
+// appending n records copies fewer than 3n records in all, even where the
+// heap copies a growing block.
 uint64_t NextCapacity(int32_t capacity) {
   uint64_t step = static_cast<uint64_t>(capacity) / 2 / kRecordListGrowth * kRecordListGrowth;
   if (step < static_cast<uint64_t>(kRecordListGrowth)) step = kRecordListGrowth;
@@ -62,10 +63,10 @@ bool RecordList::Add(const void* record) {
       NoteAllocationFailure();
       return false;
     }
-    uint8_t* grown = static_cast<uint8_t*>(AllocBytes(bytes));
+    // The heap keeps the records and their order; a large list is moved
+    // by its pages, not copied record by record.
+    uint8_t* grown = static_cast<uint8_t*>(ResizeBytes(data, bytes));
     if (!grown) return false;
-    std::memcpy(grown, data, static_cast<size_t>(capacity) * static_cast<size_t>(elementSize));
-    FreeBytes(data);
     data = grown;
     capacity = static_cast<int32_t>(next);
   }

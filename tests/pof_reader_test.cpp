@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pof/bytecode.h"
 #include "pof/pof_reader.h"
 #include "records/records.h"
 #include "tests/test_support.h"
@@ -269,5 +270,52 @@ TEST(Reader, LongPathLinesAreCutButKeepTheirLineFeed) {
   EXPECT_LT(load.lines[0].size(), 500u);
   EXPECT_EQ(load.lines[0].back(), '\n');
 }
+
+// Where the bytecode lies in the file: the last IDTA chunk is the one run,
+// wherever it stands among the others and whatever follows it.
+struct PlacementCase {
+  const char* name;
+  Bytes file;
+  int points;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+// Points 1 to n, point k at x = k (16.16).
+Bytes PointsCode(int n) {
+  std::vector<BytecodeBuilder::Point> points;
+  for (int k = 1; k <= n; ++k) points.push_back({k, 2, 3});
+  return BytecodeBuilder().Points(points).End().code;
+}
+
+class BytecodePlacement : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(BytecodePlacement, TheLastIdtaChunkIsRun) {
+  ImportListsScope lists;
+  Load load = LoadBytes(GetParam().file);
+  ASSERT_EQ(load.result, 1);
+  EXPECT_EQ(load.lines[load.lines.size() - 3], "Number of points = " + std::to_string(GetParam().points) + "\n");
+  ASSERT_EQ(VertexList().GetCount(), GetParam().points);
+  for (int32_t k = 0; k < GetParam().points; ++k) {
+    const VertexRecord* v = static_cast<const VertexRecord*>(VertexList().GetItem(k));
+    EXPECT_EQ(v->x, static_cast<float>(FixedToModelUnits(k + 1))) << k;
+    EXPECT_EQ(v->y, static_cast<float>(FixedToModelUnits(2))) << k;
+    EXPECT_EQ(v->z, static_cast<float>(FixedToModelUnits(3))) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BytecodePlacement,
+    testing::Values(
+        PlacementCase{"Alone", PofBuilder(8).Bytecode(PointsCode(3)).file, 3},
+        PlacementCase{"FirstOfSeveral",
+                      PofBuilder(8).Bytecode(PointsCode(4)).Header(0).Textures({"t"}).Chunk("GUNS", Bytes(40, 7)).file,
+                      4},
+        PlacementCase{"BetweenOthers", PofBuilder(7).Header(0).Bytecode(PointsCode(5)).Chunk("ANIM", Bytes(9, 1)).file,
+                      5},
+        PlacementCase{"SecondReplacesFirst", PofBuilder(8).Bytecode(PointsCode(2)).Bytecode(PointsCode(6)).file, 6},
+        PlacementCase{"LaterEmptyReplacesFirst", PofBuilder(8).Bytecode(PointsCode(2)).Bytecode({}).file, 0},
+        PlacementCase{"CutByTheEndOfTheFile", PofBuilder(8).ChunkWithLength("IDTA", PointsCode(7), 5000).file, 7}),
+    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
