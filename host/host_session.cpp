@@ -22,6 +22,7 @@ intptr_t HandleHostMessage(void* context, uint32_t message, uintptr_t wParam, in
   HostWindowState* state = static_cast<HostWindowState*>(context);
   int32_t recordSize = RecordSizeOfMessage(message);
   if (recordSize == 0) return 1;  // typed characters and the like
+  if (state->options.duringMessage) state->options.duringMessage(state->options.duringMessageContext, message);
   Delivery d;
   d.message = message;
   d.address = wParam;
@@ -41,6 +42,11 @@ intptr_t HandleHostMessage(void* context, uint32_t message, uintptr_t wParam, in
         AnimTextureRecord a;
         std::memcpy(&a, records + static_cast<size_t>(i) * sizeof a, sizeof a);
         d.pixels.emplace_back();
+        d.frameRecords.emplace_back();
+        if (a.frames && a.frameCount > 0) {
+          const uint8_t* frames = reinterpret_cast<const uint8_t*>(a.frames);
+          d.frameRecords.back().assign(frames, frames + static_cast<size_t>(a.frameCount) * sizeof(TextureRecord));
+        }
         for (int32_t k = 0; a.frames && k < a.frameCount; ++k) {
           d.pixels.back().emplace_back();
           CopyPixels(a.frames[k].pixels, a.frames[k].sizeCode, d.pixels.back().back());
