@@ -1,6 +1,8 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -65,3 +67,16 @@ bool MakeDirectory(const std::string& path);
 
 // Path of the plug-in module built beside the tests.
 std::string BuiltPluginPath();
+// Path of another program built beside the tests ("file_holder": file_holder.exe on win32).
+std::string BuiltProgramPath(const std::string& name);
+
+// The built module, loaded as a host loads it, for the length of a test.
+class BuiltModuleTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  PluginApi api_;
+};
+
+// A setting that a CTest entry gives the tests of its run (empty when unset).
+std::string RunSetting(const char* name);
