@@ -74,8 +74,10 @@ bool MakeEntryWithoutFile(const char* path);
 // ---- Address space ----
 
 // Fills the process's address space with reservations and commits of its
-// own until no block of 64 KB is left, except one free region of
-// `headroom` bytes kept for whatever the host and the system still need.
+// own until no block of 64 KB is left, then takes what the C heap (which
+// the plug-in allocates from too) still holds free, in blocks of 4 KB and
+// more; all but one free region of `headroom` bytes, kept for whatever
+// the host and the system still need.
 struct Ballast;
 Ballast* FillAddressSpace(size_t headroom);
 size_t BallastBytes(const Ballast* ballast);

@@ -5,6 +5,7 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -128,6 +129,7 @@ BOOL WINAPI FindNextThenDelete(HANDLE search, LPWIN32_FIND_DATAA entry) {
 struct BallastBlock {
   void* base;
   size_t size;
+  bool fromHeap;  // taken with malloc, from the C heap's free space
 };
 
 }  // namespace
@@ -327,7 +329,18 @@ Ballast* FillAddressSpace(size_t headroom) {
     while (ballast->count < ballast->capacity) {
       void* p = TakeAddresses(size);
       if (!p) break;
-      ballast->blocks[ballast->count++] = BallastBlock{p, size};
+      ballast->blocks[ballast->count++] = BallastBlock{p, size, false};
+      ballast->bytes += size;
+    }
+  }
+  // What the C heap (the plug-in's heap as well) still holds free inside
+  // what it has taken from the system: with no addresses left, only that
+  // can serve an allocation now.
+  for (size_t size = size_t(1) << 20; size >= 4096; size /= 2) {
+    while (ballast->count < ballast->capacity) {
+      void* p = std::malloc(size);
+      if (!p) break;
+      ballast->blocks[ballast->count++] = BallastBlock{p, size, true};
       ballast->bytes += size;
     }
   }
@@ -339,7 +352,12 @@ size_t BallastBytes(const Ballast* ballast) { return ballast ? ballast->bytes : 
 
 void FreeBallast(Ballast* ballast) {
   if (!ballast) return;
-  for (size_t i = 0; i < ballast->count; ++i) VirtualFree(ballast->blocks[i].base, 0, MEM_RELEASE);
+  for (size_t i = 0; i < ballast->count; ++i) {
+    if (ballast->blocks[i].fromHeap)
+      std::free(ballast->blocks[i].base);
+    else
+      VirtualFree(ballast->blocks[i].base, 0, MEM_RELEASE);
+  }
   VirtualFree(ballast, 0, MEM_RELEASE);
 }
 
