@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <random>
 
+#include "archive/bmp_writer.h"
+#include "archive/hog.h"
+#include "archive/palette.h"
+#include "archive/pig.h"
+#include "archive/rle.h"
 #include "common/memory.h"
 #include "host/host_platform.h"
 #include "plugin/exports.h"
@@ -16,6 +21,7 @@
 #include "texture/fitting.h"
 #include "texture/texture_slots.h"
 #include "host/host_session.h"
+#include "tools/archive_builder.h"
 #include "tools/invariants.h"
 
 namespace fs = std::filesystem;
@@ -236,6 +242,9 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"import_bitmaps", &FuzzImportWithBitmaps},
       {"bitmap", &FuzzBitmapFile},
       {"bytecode", &FuzzBytecode},
+      {"hog", &FuzzHogFile},
+      {"pig", &FuzzPigFile},
+      {"rle", &FuzzRleCode},
   };
   return targets;
 }
@@ -433,5 +442,107 @@ int FuzzBytecode(const uint8_t* data, size_t size) {
   REQUIRE(AllocatedBytesTotal() <= ImportWorkLimit(0, bytes),
           "asked for " + std::to_string(AllocatedBytesTotal()) + " bytes");
   TrackAllocations(false);
+  return 0;
+}
+
+int FuzzHogFile(const uint8_t* data, size_t size) {
+  const char* target = "hog";
+  if (size > 0xFFFFFFFFu) return 0;
+  std::vector<HogEntry> entries;
+  std::string error;
+  bool whole = ReadHog(data, static_cast<uint32_t>(size), entries, error);
+  REQUIRE(whole || !error.empty(), "a broken archive without a message");
+  uint64_t end = 3;
+  for (const HogEntry& e : entries) {
+    REQUIRE(e.name.size() <= 13, "a name longer than its 13 bytes");
+    REQUIRE(e.offset == end + 17, "an entry not right behind the one before");
+    end = static_cast<uint64_t>(e.offset) + e.size;
+    REQUIRE(end <= size, "an entry past the end of the archive");
+  }
+  if (whole) REQUIRE(end == size, "a whole archive that does not end with its last entry");
+  if (!entries.empty()) REQUIRE(FindHogEntry(entries, entries.back().name) != nullptr, "an entry not found by name");
+  return 0;
+}
+
+int FuzzPigFile(const uint8_t* data, size_t size) {
+  const char* target = "pig";
+  if (size > 0xFFFFFFFFu) return 0;
+  const uint32_t n = static_cast<uint32_t>(size);
+  PigFile pig;
+  std::string error;
+  if (!ReadPig(data, n, pig, error)) {
+    REQUIRE(!error.empty() && pig.bitmaps.empty(), "a refused file without a message, or with bitmaps");
+    return 0;
+  }
+  // A header takes 17 or 18 bytes of the file.
+  REQUIRE(static_cast<uint64_t>(pig.bitmaps.size()) * 17 <= size, "more bitmaps than the headers' bytes hold");
+  Bytes paletteFile = RampPaletteFile(false);
+  Palette palette;
+  REQUIRE(ReadPalette(paletteFile.data(), static_cast<uint32_t>(paletteFile.size()), palette, error), error);
+  uint64_t budget = kFuzzPigPixels;
+  bool writtenOne = false;
+  std::vector<uint8_t> pixels;
+  for (const PigBitmap& b : pig.bitmaps) {
+    const uint64_t area = static_cast<uint64_t>(b.width) * b.height;
+    REQUIRE(b.width <= 4095 && b.height <= 4095 && b.frame <= 63, "a header field beyond its bits");
+    if (area > budget) continue;
+    budget -= area;
+    if (!DecodePigBitmap(data, n, b, pixels, error)) {
+      REQUIRE(pixels.empty() && !error.empty(), "a refused bitmap with pixels or without a message");
+      continue;
+    }
+    REQUIRE(pixels.size() == area, "decoded to another size than width x height");
+    if (writtenOne || area > 65536) continue;
+    writtenOne = true;
+    Bytes bmp;
+    REQUIRE(MakeIndexedBmp(pixels.data(), b.width, b.height, palette, bmp, error), error);
+    SizePair read = {0, 0};
+    uint8_t* rgb = DecodeBmp(&read, bmp.data(), static_cast<uint32_t>(bmp.size()));
+    REQUIRE(rgb != nullptr && read.width == b.width && read.height == b.height, "the bitmap written does not read back");
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const uint8_t* c = palette.rgb[pixels[i]];
+      if (rgb[3 * i] != c[2] || rgb[3 * i + 1] != c[1] || rgb[3 * i + 2] != c[0])
+        Breach(target, "pixel " + std::to_string(i) + " reads back in another colour");
+    }
+    FreeBytes(rgb);
+  }
+  return 0;
+}
+
+Bytes PackRleCode(uint32_t width, uint32_t height, bool bigRowSizes, const Bytes& code) {
+  Bytes b;
+  PutU8(b, static_cast<uint8_t>(width));
+  PutU8(b, static_cast<uint8_t>(((width >> 8) & 0x0F) | (bigRowSizes ? 0x80 : 0)));
+  PutU8(b, static_cast<uint8_t>(height));
+  PutBytes(b, code);
+  return b;
+}
+
+int FuzzRleCode(const uint8_t* data, size_t size) {
+  const char* target = "rle";
+  if (size < kFuzzRleHeaderBytes || size > 0xFFFFFFFFu) return 0;
+  const uint32_t width = data[0] | (data[1] & 0x0F) << 8;
+  const bool big = (data[1] & 0x80) != 0;
+  const uint32_t height = data[2];
+  const uint8_t* code = data + kFuzzRleHeaderBytes;
+  const uint32_t codeBytes = static_cast<uint32_t>(size - kFuzzRleHeaderBytes);
+  // Exactly width x height, so that the address checker sees the end.
+  const size_t area = static_cast<size_t>(width) * height;
+  uint8_t* pixels = static_cast<uint8_t*>(std::malloc(area ? area : 1));
+  std::string error;
+  bool decoded = DecodeRleBitmap(code, codeBytes, width, height, big, pixels, error);
+  REQUIRE(decoded || !error.empty(), "a refused code without a message");
+  // The whole code as one row too, and every decoded row once more from
+  // its own coding.
+  uint8_t* row = static_cast<uint8_t*>(std::malloc(width ? width : 1));
+  DecodeRleRow(code, codeBytes, row, width);
+  for (uint32_t y = 0; decoded && y < height; ++y) {
+    const uint8_t* decodedRow = pixels + static_cast<size_t>(y) * width;
+    Bytes again = RleRow(decodedRow, width);
+    DecodeRleRow(again.data(), static_cast<uint32_t>(again.size()), row, width);
+    REQUIRE(width == 0 || std::memcmp(row, decodedRow, width) == 0, "a row coded again decodes to other pixels");
+  }
+  std::free(row);
+  std::free(pixels);
   return 0;
 }

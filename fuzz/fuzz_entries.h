@@ -19,7 +19,7 @@ struct FuzzTarget {
   FuzzEntry entry;
 };
 
-// import_pof, import_bitmaps, bitmap, bytecode.
+// import_pof, import_bitmaps, bitmap, bytecode, hog, pig, rle.
 const std::vector<FuzzTarget>& FuzzTargets();
 const FuzzTarget* FindFuzzTarget(const std::string& name);
 
@@ -65,3 +65,23 @@ struct FuzzSubmodel {
   int32_t offset[3];
 };
 Bytes PackBytecode(int8_t submodelCount, const std::vector<FuzzSubmodel>& submodels, const Bytes& code);
+
+// hog: a HOG archive's entry table. Every entry lies inside the input, one
+// behind the other, and a whole archive ends exactly with its last entry.
+int FuzzHogFile(const uint8_t* data, size_t size);
+
+// pig: a PIG file's headers, then its bitmaps decoded (as many as
+// kFuzzPigPixels allows in all), each to exactly its width x height, and
+// the first small one written as an 8-bit bitmap that the plug-in's
+// reader must read back as the palette's colours of its indices.
+int FuzzPigFile(const uint8_t* data, size_t size);
+const uint64_t kFuzzPigPixels = 4u * 1024u * 1024u;
+
+// rle: the run-length code of one bitmap. The input is the width's low
+// byte, a byte of the width's high four bits (bits 0-3) and the two-byte
+// row sizes (bit 7), the height (one byte), then the code behind the
+// bitmap's size field. Decoded into a buffer of exactly width x height;
+// each decoded row, coded again, decodes to itself.
+int FuzzRleCode(const uint8_t* data, size_t size);
+const size_t kFuzzRleHeaderBytes = 3;
+Bytes PackRleCode(uint32_t width, uint32_t height, bool bigRowSizes, const Bytes& code);

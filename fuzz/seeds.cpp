@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_entries.h"
+#include "tools/archive_samples.h"
 #include "tools/samples.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +145,47 @@ std::vector<SampleFile> BytecodeSeeds() {
   return seeds;
 }
 
+const PigBuilder::Layout kLayouts[] = {PigBuilder::kDescent1Shareware, PigBuilder::kDescent1Registered,
+                                       PigBuilder::kDescent2};
+const char* const kLayoutNames[] = {"d1_shareware", "d1_registered", "d2"};
+
+std::vector<SampleFile> HogSeeds() {
+  std::vector<SampleFile> seeds;
+  seeds.push_back({"sample.hog", samples::SampleHog(PigBuilder::kDescent1Shareware)});
+  seeds.push_back({"empty.hog", HogBuilder().file});
+  seeds.push_back(
+      {"long_entry.hog", HogBuilder().Entry("a.pof", Bytes(3, 1)).EntryWithLength("b", Bytes(2), 70).file});
+  seeds.push_back({"full_name.hog", HogBuilder().Entry("abcdefghi.pof", Bytes(1, 0)).Entry("", Bytes()).file});
+  return seeds;
+}
+
+std::vector<SampleFile> PigSeeds() {
+  std::vector<SampleFile> seeds;
+  for (size_t i = 0; i < 3; ++i)
+    seeds.push_back({std::string(kLayoutNames[i]) + ".pig", samples::SamplePig(kLayouts[i])});
+  // Sides near their limits, a header beyond the data, code that runs short.
+  PigBuilder wide(PigBuilder::kDescent1Shareware);
+  wide.Still("wide", 511, 3, samples::TextureIndices(511, 3, 1), true).Raw({"far", -1, 64, 64, 0, Bytes(), 100000});
+  seeds.push_back({"d1_wide.pig", wide.Build()});
+  PigBuilder big(PigBuilder::kDescent2);
+  big.Raw({"huge", -1, 4095, 4095, 8, Bytes{20, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, -1})
+      .Still("tall", 2, 300, samples::TextureIndices(2, 300, 2), true);
+  seeds.push_back({"d2_big.pig", big.Build()});
+  return seeds;
+}
+
+std::vector<SampleFile> RleSeeds() {
+  std::vector<SampleFile> seeds;
+  for (const samples::SampleTexture& t : samples::SampleTextures()) {
+    bool big = t.width > 255;
+    Bytes code = RleBitmap(samples::TextureIndices(t.width, t.height, t.seed), t.width, t.height, big);
+    seeds.push_back(
+        {t.name + std::to_string(t.frame + 1), PackRleCode(t.width, t.height, big, Bytes(code.begin() + 4, code.end()))});
+  }
+  seeds.push_back({"short_rows", PackRleCode(5, 3, false, Bytes{1, 2, 3, 0xE0, 0xE2, 0xFF, 0xE0, 9})});
+  return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +198,9 @@ int main(int argc, char** argv) {
       {"import_bitmaps", ImportBitmapSeeds()},
       {"bitmap", BitmapSeeds()},
       {"bytecode", BytecodeSeeds()},
+      {"hog", HogSeeds()},
+      {"pig", PigSeeds()},
+      {"rle", RleSeeds()},
   };
   for (const auto& corpus : corpora) {
     fs::path folder = fs::path(argv[1]) / corpus.first;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ bool ProgramFilePath(char* out, int capacity);
 bool MakeFolder(const char* path);
 bool PathExists(const char* path);
 bool IsFolder(const char* path);
+// Opens a new file for binary writing. Fails when anything is at `path`
+// already (a file, a folder, a link), so that nothing planted under the
+// name can send the bytes elsewhere.
+FILE* CreateNewFile(const char* path);
 // Moves a finished file into place. An existing `to` is replaced only when
 // `replace` is set; otherwise the move fails and `to` is left as it was.
 bool MoveFileIntoPlace(const char* from, const char* to, bool replace);

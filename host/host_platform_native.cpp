@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +107,15 @@ bool MakeFolder(const char* path) {
   size_t slash = p.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolder(p.substr(0, slash).c_str())) return false;
   return mkdir(path, 0777) == 0 || IsFolder(path);
+}
+
+FILE* CreateNewFile(const char* path) {
+  // O_EXCL also refuses a link at `path`, dangling or not.
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
 }
 
 bool MoveFileIntoPlace(const char* from, const char* to, bool replace) {

@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -202,6 +206,14 @@ bool MakeFolder(const char* path) {
       !MakeFolder(p.substr(0, slash).c_str()))
     return false;
   return CreateDirectoryA(path, nullptr) != 0 || IsFolder(path);
+}
+
+FILE* CreateNewFile(const char* path) {
+  int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  FILE* f = _fdopen(fd, "wb");
+  if (!f) _close(fd);
+  return f;
 }
 
 bool MoveFileIntoPlace(const char* from, const char* to, bool replace) {

@@ -23,7 +23,11 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "poftool " POFIMPORT_VERSION);
   app.require_subcommand(1, 1);
   app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
-    std::string help = failed->get_parent() ? "poftool " + failed->get_name() + " --help" : "poftool --help";
+    // The failure reaches the main parser also when a command's own
+    // checks fail: the hint names the command that was given.
+    std::vector<CLI::App*> given = failed->get_subcommands();
+    const CLI::App* command = failed->get_parent() ? failed : given.empty() ? nullptr : given[0];
+    std::string help = command ? "poftool " + command->get_name() + " --help" : "poftool --help";
     return "poftool: " + std::string(e.what()) + "\n(" + help + " tells how to use it)\n";
   });
   int exitCode = kExitSuccess;

@@ -21,9 +21,12 @@ bool IsDeviceName(const std::string& name) {
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (const char* d : kDevices)
     if (base == d) return true;
-  if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '0' &&
-      base[3] <= '9')
-    return true;
+  // Windows takes the superscript digits one, two and three of its Western
+  // code page (bytes B9, B2, B3) for digits of these names too.
+  if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0)) {
+    unsigned char digit = static_cast<unsigned char>(base[3]);
+    return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+  }
   return false;
 }
 
@@ -105,9 +108,19 @@ bool WriteOutputFile(const OutputFolder& folder, const std::string& name, const 
     error = "exists already (--force replaces it)";
     return false;
   }
-  std::string temporary = JoinPath(folder.path, "." + name + ".part-" + std::to_string(CurrentProcessId()) + "-" +
-                                                    std::to_string(++g_temporaryCount));
-  FILE* f = std::fopen(temporary.c_str(), "wb");
+  // The temporary name starts with a dot, so that no search for the final
+  // names ever finds it, and keeps at most 64 characters of the final one,
+  // so that a name near the length limit still gets a temporary name. It is
+  // made anew, never opened when something is there: a link planted under
+  // it could otherwise send the bytes out of the folder.
+  std::string temporary;
+  FILE* f = nullptr;
+  for (int attempt = 0; attempt < 100 && !f; ++attempt) {
+    temporary = JoinPath(folder.path, "." + name.substr(0, 64) + ".part-" + std::to_string(CurrentProcessId()) + "-" +
+                                          std::to_string(++g_temporaryCount));
+    f = CreateNewFile(temporary.c_str());
+    if (!f && !PathExists(temporary.c_str())) break;  // not a name taken: the folder refuses new files
+  }
   if (!f) {
     error = "cannot be written";
     return false;

@@ -1,72 +1,57 @@
 // The models of the freely distributable game archive, when it lies beside
-// the project (it is not part of it): every one must import cleanly.
+// the project (it is not part of it): every one must import cleanly, and
+// every one prepared by poftool must find every texture its PIG holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "archive/hog.h"
+#include "archive/name_match.h"
+#include "archive/palette.h"
+#include "archive/pig.h"
 #include "plugin/exports.h"
+#include "poftool/input_files.h"
+#include "poftool/model_textures.h"
+#include "poftool/prepare.h"
+#include "records/records.h"
 #include "tests/test_support.h"
 #include "tools/invariants.h"
 
 namespace {
 
-struct HogEntry {
-  std::string name;
-  Bytes content;
-};
-
-bool ReadWholeFile(const std::string& path, Bytes& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
-  std::fclose(f);
-  return true;
-}
-
-// "DHF", then entries of a 13-byte zero-padded name, an int32 length and the content.
-std::vector<HogEntry> ReadHog(const Bytes& hog) {
-  std::vector<HogEntry> entries;
-  if (hog.size() < 3 || std::memcmp(hog.data(), "DHF", 3) != 0) return entries;
-  size_t p = 3;
-  while (p + 17 <= hog.size()) {
-    HogEntry e;
-    e.name.assign(reinterpret_cast<const char*>(&hog[p]), strnlen(reinterpret_cast<const char*>(&hog[p]), 13));
-    uint32_t length = static_cast<uint32_t>(hog[p + 13]) | (static_cast<uint32_t>(hog[p + 14]) << 8) |
-                      (static_cast<uint32_t>(hog[p + 15]) << 16) | (static_cast<uint32_t>(hog[p + 16]) << 24);
-    p += 17;
-    if (length > hog.size() - p) break;
-    e.content.assign(hog.begin() + static_cast<long>(p), hog.begin() + static_cast<long>(p + length));
-    p += length;
-    entries.push_back(e);
-  }
-  return entries;
+// The path of a file of the shared game data, or "" when it is not there.
+std::string SharedDataFile(const std::string& name) {
+  std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
+  if (PathExists(path.c_str())) return path;
+#if defined(_WIN32)
+  if (PathExists(("Z:" + path).c_str())) return "Z:" + path;  // wine's drive for the Unix root
+#endif
+  return "";
 }
 
 bool IsModel(const std::string& name) {
-  return name.size() > 4 && (name.substr(name.size() - 4) == ".pof" || name.substr(name.size() - 4) == ".POF");
+  return name.size() > 4 && SameNameIgnoringCase(name.substr(name.size() - 4), ".pof");
 }
 
 TEST(RealModels, EveryModelOfTheShareArchiveImports) {
-  std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/descent1-shareware.hog";
+  std::string path = SharedDataFile("descent1-shareware.hog");
+  if (path.empty()) GTEST_SKIP() << "no game archive beside the project";
   Bytes hog;
-  bool found = ReadWholeFile(path, hog);
-#if defined(_WIN32)
-  if (!found) found = ReadWholeFile("Z:" + path, hog);  // wine's drive for the Unix root
-#endif
-  if (!found) GTEST_SKIP() << "no game archive at " << path;
-  std::vector<HogEntry> entries = ReadHog(hog);
+  ASSERT_TRUE(ReadBytesFromFile(path, hog));
+  std::vector<HogEntry> entries;
+  std::string error;
+  ASSERT_TRUE(ReadHog(hog.data(), static_cast<uint32_t>(hog.size()), entries, error)) << error;
   int models = 0;
   TempDir dir;
   CurrentDirScope cd(dir.Path());
   for (const HogEntry& e : entries) {
     if (!IsModel(e.name)) continue;
     ++models;
-    ASSERT_TRUE(dir.Write(e.name, e.content));
+    ASSERT_TRUE(dir.Write(e.name, Bytes(hog.begin() + e.offset, hog.begin() + e.offset + e.size)));
     ImportOutcome outcome = RunHostImport(LinkedPlugin(), e.name.c_str());
     EXPECT_EQ(outcome.result, 1) << e.name;
     EXPECT_EQ(CheckImportInvariants(outcome), "") << e.name;
@@ -76,7 +61,102 @@ TEST(RealModels, EveryModelOfTheShareArchiveImports) {
     EXPECT_GT(faces->count, 0) << e.name;
     EXPECT_GT(vertices->count, 0) << e.name;
   }
-  EXPECT_GT(models, 0);
+  EXPECT_EQ(models, 45);
+}
+
+// The game's archives read as poftool reads them, for the expected pixels.
+struct ShareGame {
+  Bytes hog, pig;
+  std::vector<HogEntry> entries;
+  PigFile pigFile;
+  Palette palette = {};
+
+  bool Load(const std::string& hogPath, const std::string& pigPath, std::string& error) {
+    if (!ReadBytesFromFile(hogPath, hog) || !ReadBytesFromFile(pigPath, pig)) return false;
+    if (!ReadHog(hog.data(), static_cast<uint32_t>(hog.size()), entries, error)) return false;
+    if (!ReadPig(pig.data(), static_cast<uint32_t>(pig.size()), pigFile, error)) return false;
+    const HogEntry* p = FindHogEntry(entries, "palette.256");
+    return p && ReadPalette(hog.data() + p->offset, p->size, palette, error);
+  }
+  // What the plug-in shows for one bitmap kept at its size: its palette
+  // colours, blue, green, red.
+  Bytes Pixels(const PigBitmap& b) const {
+    std::vector<uint8_t> indices;
+    std::string error;
+    Bytes out;
+    if (!DecodePigBitmap(pig.data(), static_cast<uint32_t>(pig.size()), b, indices, error)) return out;
+    for (uint8_t i : indices) out.insert(out.end(), {palette.rgb[i][2], palette.rgb[i][1], palette.rgb[i][0]});
+    return out;
+  }
+};
+
+TEST(RealModels, EveryPreparedModelFindsEveryTextureOfThePig) {
+  PrepareOptions options;
+  options.hogPath = SharedDataFile("descent1-shareware.hog");
+  options.pigPath = SharedDataFile("descent1-shareware.pig");
+  if (options.hogPath.empty() || options.pigPath.empty()) GTEST_SKIP() << "no game archive and PIG beside the project";
+  ShareGame game;
+  std::string error;
+  ASSERT_TRUE(game.Load(options.hogPath, options.pigPath, error)) << error;
+  EXPECT_EQ(game.pigFile.layout, kPigDescent1Shareware);
+
+  TempDir dir;
+  std::vector<PreparedModel> models;
+  std::string errorFile;
+  ASSERT_TRUE(PrepareAllModels(options, dir.Path(), models, errorFile, error)) << errorFile << ": " << error;
+  ASSERT_EQ(models.size(), 45u);
+  int found = 0, placeholders = 0;
+  for (const PreparedModel& m : models) {
+    EXPECT_TRUE(m.warnings.empty()) << m.name << ": " << m.warnings[0];
+    ImportOutcome outcome;
+    {
+      CurrentDirScope cd(m.folder);
+      outcome = RunHostImport(LinkedPlugin(), BaseName(m.modelPath).c_str());
+    }
+    ASSERT_EQ(outcome.result, 1) << m.name;
+    EXPECT_EQ(CheckImportInvariants(outcome), "") << m.name;
+    const Delivery* still = FindDelivery(outcome, kTexturesMessage);
+    const Delivery* animated = FindDelivery(outcome, kAnimTexturesMessage);
+    ASSERT_TRUE(still && animated) << m.name;
+
+    const HogEntry* entry = FindHogEntry(game.entries, m.name);
+    ASSERT_NE(entry, nullptr) << m.name;
+    std::vector<std::string> names;
+    ASSERT_TRUE(ReadModelTextureNames(game.hog.data() + entry->offset, entry->size, names, error)) << error;
+    for (const std::string& name : names) {
+      PigTexture texture = FindPigTexture(game.pigFile, name);
+      const std::string what = m.name + ": " + name;
+      if (texture.frames.size() >= 2) {
+        int32_t i = 0;
+        while (i < animated->count && RecordAt<AnimTextureRecord>(*animated, i).name != name) ++i;
+        ASSERT_LT(i, animated->count) << what << " is no animated texture";
+        ASSERT_EQ(RecordAt<AnimTextureRecord>(*animated, i).frameCount, static_cast<int32_t>(texture.frames.size()))
+            << what;
+        for (size_t k = 0; k < texture.frames.size(); ++k)
+          EXPECT_EQ(animated->pixels[static_cast<size_t>(i)][k], game.Pixels(*texture.frames[k])) << what << " " << k;
+        ++found;
+        continue;
+      }
+      int32_t i = 0;
+      while (i < still->count && RecordAt<TextureRecord>(*still, i).name != name) ++i;
+      ASSERT_LT(i, still->count) << what << " has no texture record";
+      const Bytes& pixels = still->pixels[static_cast<size_t>(i)][0];
+      if (texture.frames.empty()) {
+        EXPECT_TRUE(std::find(m.missingTextures.begin(), m.missingTextures.end(), name) != m.missingTextures.end())
+            << what;
+        EXPECT_EQ(pixels, Bytes(64 * 64 * 3, 0xFF)) << what << " is not the placeholder";
+        ++placeholders;
+      } else {
+        // Every texture of these models is 64 x 64, a size the plug-in keeps.
+        EXPECT_EQ(pixels, game.Pixels(*texture.frames[0])) << what;
+        ++found;
+      }
+    }
+  }
+  // Name by name, repeats included: GLOW01 (7 models), AMBER and SMISSILE
+  // are not in the shareware PIG; everything else is.
+  EXPECT_EQ(placeholders, 9);
+  EXPECT_EQ(found, 82);
 }
 
 }  // namespace

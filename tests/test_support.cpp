@@ -1,5 +1,6 @@
 #include "tests/test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,25 @@ ImportListsScope::~ImportListsScope() { DestroyImportLists(); }
 bool MakeDirectory(const std::string& path) {
   std::error_code ec;
   return fs::create_directory(path, ec);
+}
+
+bool ReadBytesFromFile(const std::string& path, Bytes& out) {
+  out.clear();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+std::vector<std::string> SortedFolder(const std::string& path) {
+  std::vector<std::string> names;
+  ListFolder(path.c_str(), names);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 namespace {

@@ -65,6 +65,12 @@ class ImportListsScope {
 
 bool MakeDirectory(const std::string& path);
 
+// The whole file; false when it cannot be opened.
+bool ReadBytesFromFile(const std::string& path, Bytes& out);
+
+// Names of the entries of a folder, sorted; empty when it cannot be read.
+std::vector<std::string> SortedFolder(const std::string& path);
+
 // Path of the plug-in module built beside the tests.
 std::string BuiltPluginPath();
 // Path of another program built beside the tests ("file_holder": file_holder.exe on win32).

@@ -1,0 +1,21 @@
+// Windows bitmaps of the game's textures: 8 bits per pixel, uncompressed,
+// rows bottom-up and padded to four bytes, with a colour table of all 256
+// palette entries (blue, green, red, 0) right behind the 40-byte header,
+// where every bitmap reader, the plug-in's included, looks for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/palette.h"
+
+const uint32_t kBmpFileHeaderBytes = 14;
+const uint32_t kBmpInfoHeaderBytes = 40;
+const uint32_t kBmpColorTableBytes = 256 * 4;
+const uint32_t kBmpPixelsOffset = kBmpFileHeaderBytes + kBmpInfoHeaderBytes + kBmpColorTableBytes;
+
+// `indices`: width x height palette indices, top row first. False, with
+// `error`, for a side of 0 or a file that would not fit in 2^31 bytes.
+bool MakeIndexedBmp(const uint8_t* indices, uint32_t width, uint32_t height, const Palette& palette,
+                    std::vector<uint8_t>& file, std::string& error);

@@ -1,0 +1,232 @@
+#include "poftool/prepare.h"
+
+#include "archive/hog.h"
+#include "archive/name_match.h"
+#include "archive/palette.h"
+#include "archive/pig.h"
+#include "host/host_platform.h"
+#include "poftool/input_files.h"
+#include "poftool/model_textures.h"
+#include "poftool/output_files.h"
+#include "poftool/texture_files.h"
+
+namespace {
+
+struct GameFiles {
+  InputFile hogFile;
+  bool hasHog = false;
+  std::vector<HogEntry> hog;
+  InputFile pigFile;
+  PigFile pig;
+  Palette palette = {};
+
+  TextureSource Source() const {
+    TextureSource s;
+    s.pigData = pigFile.Data();
+    s.pigSize = pigFile.Size();
+    s.pig = &pig;
+    s.palette = &palette;
+    return s;
+  }
+};
+
+bool Fail(std::string& errorFile, std::string& error, const std::string& file, const std::string& what) {
+  errorFile = file;
+  error = what;
+  return false;
+}
+
+bool EndsWithPof(const std::string& name) {
+  return name.size() > 4 && SameNameIgnoringCase(name.substr(name.size() - 4), ".pof");
+}
+
+bool IsBareName(const std::string& name) { return name.find_first_of("/\\:") == std::string::npos; }
+
+bool LoadGameFiles(const PrepareOptions& options, bool needHog, GameFiles& g, std::string& errorFile,
+                   std::string& error) {
+  std::string why;
+  if (options.pigPath.empty()) return Fail(errorFile, error, "", "no PIG file given (--pig): it holds the textures");
+  if (!options.hogPath.empty()) {
+    if (!ReadInputFile(options.hogPath, g.hogFile, why) || !ReadHog(g.hogFile.Data(), g.hogFile.Size(), g.hog, why))
+      return Fail(errorFile, error, options.hogPath, why);
+    g.hasHog = true;
+  } else if (needHog) {
+    return Fail(errorFile, error, "", "no HOG archive given (--hog): it holds the models and the palette");
+  }
+  if (!ReadInputFile(options.pigPath, g.pigFile, why) || !ReadPig(g.pigFile.Data(), g.pigFile.Size(), g.pig, why))
+    return Fail(errorFile, error, options.pigPath, why);
+  if (!options.palettePath.empty()) {
+    InputFile paletteFile;
+    if (!ReadInputFile(options.palettePath, paletteFile, why) ||
+        !ReadPalette(paletteFile.Data(), paletteFile.Size(), g.palette, why))
+      return Fail(errorFile, error, options.palettePath, why);
+    return true;
+  }
+  const char* paletteName = g.pig.layout == kPigDescent2 ? "groupa.256" : "palette.256";
+  const HogEntry* entry = FindHogEntry(g.hog, paletteName);
+  if (!entry)
+    return Fail(errorFile, error, options.hogPath,
+                std::string("holds no ") + paletteName + ", the palette of " + PigLayoutName(g.pig.layout) +
+                    " textures (give one with --palette)");
+  if (!ReadPalette(g.hogFile.Data() + entry->offset, entry->size, g.palette, why))
+    return Fail(errorFile, error, options.hogPath, entry->name + ": " + why);
+  return true;
+}
+
+void AddProblem(PreparedModel& out, const std::string& file, const std::string& what) {
+  out.problems.push_back({file, what});
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+bool HoldsName(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (SameNameIgnoringCase(n, name)) return true;
+  return false;
+}
+
+// Files of the folder that one name's search finds besides its own: the
+// plug-in would make them part of that texture.
+void WarnOfClashes(const std::string& folderPath, const std::vector<std::string>& textures,
+                   const std::vector<std::vector<std::string>>& ownFiles, PreparedModel& out) {
+  std::vector<std::string> files;
+  if (!ListFolder(folderPath.c_str(), files)) return;
+  for (size_t i = 0; i < textures.size(); ++i) {
+    std::vector<std::string> found = FilesFoundForTexture(textures[i], files);
+    std::string others;
+    for (const std::string& f : found) {
+      if (HoldsName(ownFiles[i], f)) continue;
+      std::string owner;
+      for (size_t j = 0; j < textures.size() && owner.empty(); ++j)
+        if (j != i && HoldsName(ownFiles[j], f)) owner = "texture " + Quoted(textures[j]);
+      others += (others.empty() ? "" : ", ") + f + " (" + (owner.empty() ? "not written for this model" : owner) + ")";
+    }
+    if (others.empty()) continue;
+    std::string effect =
+        found.size() >= 2 ? "the plug-in would make one animated texture of " + std::to_string(found.size()) + " files"
+                          : "the plug-in would show it instead of its placeholder";
+    out.warnings.push_back("texture " + Quoted(textures[i]) + ": its search " + textures[i] + "*.bmp also finds " +
+                           others + ": " + effect);
+  }
+}
+
+void PrepareLoaded(const GameFiles& g, const std::string& modelName, const uint8_t* bytes, uint32_t size,
+                   const std::string& folder, bool force, PreparedModel& out) {
+  out = PreparedModel();
+  out.name = modelName;
+  out.folder = folder;
+  std::string error;
+  std::vector<std::string> names;
+  if (!ReadModelTextureNames(bytes, size, names, error)) return AddProblem(out, modelName, error);
+  OutputFolder output;
+  if (!OpenOutputFolder(folder, force, output, error)) return AddProblem(out, folder, error);
+  if (!WriteOutputFile(output, modelName, bytes, size, error))
+    return AddProblem(out, JoinPath(output.path, modelName), error);
+  out.modelPath = JoinPath(output.path, modelName);
+  out.written.push_back(out.modelPath);
+
+  // A name that comes twice is looked up twice and finds the same files.
+  std::vector<std::string> textures;
+  for (const std::string& n : names)
+    if (!HoldsName(textures, n)) textures.push_back(n);
+  std::vector<std::vector<std::string>> ownFiles(textures.size());
+  std::vector<FileProblem> problems;
+  for (size_t i = 0; i < textures.size(); ++i) {
+    const std::string& name = textures[i];
+    if (!IsSearchableTextureName(name)) {
+      out.warnings.push_back("texture " + Quoted(name) +
+                             ": the plug-in never searches for a name of more than 94 characters or with a folder "
+                             "separator or drive colon, and uses its placeholder");
+      continue;
+    }
+    PigTexture texture = FindPigTexture(g.pig, name);
+    if (texture.frames.empty()) {
+      out.missingTextures.push_back(name);
+      continue;
+    }
+    ownFiles[i] = TextureFileNames(name, texture);
+    WriteTextureFiles(g.Source(), name, texture, output, out.written, problems);
+  }
+  for (const FileProblem& p : problems) AddProblem(out, p.file, p.what);
+  WarnOfClashes(output.path, textures, ownFiles, out);
+}
+
+bool FirstProblem(const PreparedModel& m, std::string& errorFile, std::string& error) {
+  if (m.problems.empty()) return true;
+  return Fail(errorFile, error, m.problems[0].file, m.problems[0].what);
+}
+
+}  // namespace
+
+std::string ModelFolderName(const std::string& modelName) {
+  return EndsWithPof(modelName) ? modelName.substr(0, modelName.size() - 4) : modelName;
+}
+
+bool PrepareModel(const PrepareOptions& options, const std::string& model, const std::string& folder,
+                  PreparedModel& out, std::string& errorFile, std::string& error) {
+  out = PreparedModel();
+  out.name = model;
+  out.folder = folder;
+  bool isFile = PathExists(model.c_str()) && !IsFolder(model.c_str());
+  GameFiles g;
+  if (!LoadGameFiles(options, options.palettePath.empty() || !isFile, g, errorFile, error)) {
+    AddProblem(out, errorFile, error);
+    return false;
+  }
+  const HogEntry* entry = nullptr;
+  if (g.hasHog && IsBareName(model)) {
+    entry = FindHogEntry(g.hog, model);
+    if (!entry && !EndsWithPof(model)) entry = FindHogEntry(g.hog, model + ".pof");
+  }
+  if (entry) {
+    PrepareLoaded(g, entry->name, g.hogFile.Data() + entry->offset, entry->size, folder, options.force, out);
+    return FirstProblem(out, errorFile, error);
+  }
+  if (!isFile) {
+    Fail(errorFile, error, model,
+         g.hasHog ? "is neither an entry of " + options.hogPath + " nor a file" : std::string("no such file"));
+    AddProblem(out, errorFile, error);
+    return false;
+  }
+  InputFile file;
+  if (!ReadInputFile(model, file, error)) {
+    errorFile = model;
+    AddProblem(out, errorFile, error);
+    return false;
+  }
+  PrepareLoaded(g, BaseName(model), file.Data(), file.Size(), folder, options.force, out);
+  return FirstProblem(out, errorFile, error);
+}
+
+bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, std::vector<PreparedModel>& out,
+                      std::string& errorFile, std::string& error) {
+  out.clear();
+  GameFiles g;
+  if (options.hogPath.empty()) return Fail(errorFile, error, "", "no HOG archive given (--hog): it holds the models");
+  if (!LoadGameFiles(options, true, g, errorFile, error)) return false;
+  std::vector<std::string> folders;
+  bool ok = true;
+  for (const HogEntry& entry : g.hog) {
+    if (!EndsWithPof(entry.name)) continue;
+    PreparedModel m;
+    m.name = entry.name;
+    std::string subfolder = ModelFolderName(entry.name);
+    std::string why;
+    if (!IsPlainFileName(subfolder, why)) {
+      AddProblem(m, entry.name, "refused as a folder name: it " + why);
+    } else if (HoldsName(folders, subfolder)) {
+      // The game opens the first entry of a name; Windows folders ignore case.
+      std::string taken;
+      for (const std::string& f : folders)
+        if (SameNameIgnoringCase(f, subfolder)) taken = f;
+      AddProblem(m, entry.name, "another model of the archive went into the folder " + taken + " already");
+    } else {
+      folders.push_back(subfolder);
+      PrepareLoaded(g, entry.name, g.hogFile.Data() + entry.offset, entry.size,
+                    JoinPath(folder.empty() ? "." : folder, subfolder), options.force, m);
+    }
+    if (!m.problems.empty() && ok) ok = FirstProblem(m, errorFile, error);
+    out.push_back(std::move(m));
+  }
+  return ok;
+}

@@ -1,0 +1,51 @@
+// From the game's archives to a model folder the plug-in imports from: the
+// model file and, beside it, a bitmap for every texture name it has that
+// the PIG holds, named so that the plug-in's search "NAME*.bmp" finds it.
+// Used by `poftool prepare` and by every command that imports real models.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PrepareOptions {
+  std::string hogPath;  // needed unless the model is a .pof file and the palette is given
+  std::string pigPath;
+  std::string palettePath;  // empty: from the HOG (palette.256 for Descent 1, groupa.256 for Descent 2)
+  bool force = false;       // replace files that exist
+};
+
+struct PrepareProblem {
+  std::string file;  // the path or name it concerns, as "poftool: FILE: what" shows it
+  std::string what;
+};
+
+struct PreparedModel {
+  std::string name;                  // the model as named in the HOG (or the .pof file's name)
+  std::string folder;                // where it was written
+  std::string modelPath;             // folder + the model's file name: import this with `folder` as the current folder;
+                                     // empty when the model file itself could not be written
+  std::vector<std::string> written;  // files written
+  std::vector<std::string> missingTextures;  // texture names the PIG does not hold
+  std::vector<std::string> warnings;         // e.g. search-pattern clashes
+  std::vector<PrepareProblem> problems;      // what could not be written; empty on success
+};
+
+// MODEL is an entry of the HOG (its name, with or without ".pof", in any
+// case) or a .pof file; an entry wins over a file of the same bare name.
+// Writes it and its textures into `folder`, which is made when missing.
+// False when anything could not be read or written: `errorFile` and `error`
+// then tell the first problem and `out.problems` every one; what could be
+// written is written all the same.
+bool PrepareModel(const PrepareOptions& options, const std::string& model, const std::string& folder,
+                  PreparedModel& out, std::string& errorFile, std::string& error);
+
+// Every model (.pof entry) of the HOG, each into its own subfolder of
+// `folder`, named after the model without ".pof". `out` gets one entry per
+// model, in the archive's order, whether or not it could be written (see
+// each one's problems and modelPath). False when anything failed.
+bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, std::vector<PreparedModel>& out,
+                      std::string& errorFile, std::string& error);
+
+// The name of the folder a model gets from PrepareAllModels: its name
+// without ".pof".
+std::string ModelFolderName(const std::string& modelName);

@@ -1,0 +1,53 @@
+#include "poftool/texture_files.h"
+
+#include <cstdio>
+
+#include "archive/bmp_writer.h"
+
+std::vector<std::string> TextureFileNames(const std::string& name, const PigTexture& texture) {
+  std::vector<std::string> names;
+  if (!texture.animated) {
+    if (!texture.frames.empty()) names.push_back(name + ".bmp");
+    return names;
+  }
+  for (const PigBitmap* frame : texture.frames) {
+    char number[8];
+    std::snprintf(number, sizeof number, "#%02u", static_cast<unsigned>(frame->frame));
+    names.push_back(name + number + ".bmp");
+  }
+  return names;
+}
+
+bool WriteTextureFiles(const TextureSource& source, const std::string& name, const PigTexture& texture,
+                       const OutputFolder& folder, std::vector<std::string>& written,
+                       std::vector<FileProblem>& problems) {
+  std::vector<std::string> files = TextureFileNames(name, texture);
+  bool ok = true;
+  std::vector<uint8_t> indices, bmp;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const PigBitmap& bitmap = *texture.frames[i];
+    std::string path = JoinPath(folder.path, files[i]);
+    std::string error;
+    std::string why;
+    if (!IsPlainFileName(files[i], why)) {
+      problems.push_back({path, "refused as a file name: it " + why});
+      ok = false;
+      continue;
+    }
+    if (!DecodePigBitmap(source.pigData, source.pigSize, *texture.frames[i], indices, error)) {
+      std::string what = "bitmap \"" + bitmap.name + "\"";
+      if (bitmap.animated) what += " frame " + std::to_string(bitmap.frame);
+      problems.push_back({path, what + " of the PIG cannot be read: " + error});
+      ok = false;
+      continue;
+    }
+    if (!MakeIndexedBmp(indices.data(), bitmap.width, bitmap.height, *source.palette, bmp, error) ||
+        !WriteOutputFile(folder, files[i], bmp.data(), bmp.size(), error)) {
+      problems.push_back({path, error});
+      ok = false;
+      continue;
+    }
+    written.push_back(path);
+  }
+  return ok;
+}
