@@ -15,6 +15,8 @@
 
 #include "host/session_probes.h"
 #include "plugin/exports.h"
+#include "poftool/input_files.h"
+#include "poftool/prepare.h"
 #include "records/records.h"
 #include "tests/test_support.h"
 #include "tools/invariants.h"
@@ -150,6 +152,22 @@ class Endurance : public BuiltModuleTest {
 
   int imports_ = 0;
 };
+
+// The models of the freely distributable game archive, each prepared
+// with its textures from the PIG in a folder of its own.
+TEST_F(Endurance, GameModels) {
+  PrepareOptions options;
+  options.hogPath = SharedDataFile("descent1-shareware.hog");
+  options.pigPath = SharedDataFile("descent1-shareware.pig");
+  if (options.hogPath.empty() || options.pigPath.empty()) GTEST_SKIP() << "no game archive and PIG beside the project";
+  TempDir root;
+  std::vector<PreparedModel> prepared;
+  std::string errorFile, error;
+  ASSERT_TRUE(PrepareAllModels(options, root.Path(), prepared, errorFile, error)) << errorFile << ": " << error;
+  std::vector<SessionModel> models;
+  for (const PreparedModel& m : prepared) models.push_back({m.folder, BaseName(m.modelPath)});
+  RunSession(models);
+}
 
 TEST_F(Endurance, SampleModels) {
   TempDir root;

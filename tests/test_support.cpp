@@ -158,6 +158,15 @@ void BuiltModuleTest::SetUp() {
 }
 void BuiltModuleTest::TearDown() { UnloadPlugin(api_); }
 
+std::string SharedDataFile(const std::string& name) {
+  std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
+  if (PathExists(path.c_str())) return path;
+#if defined(_WIN32)
+  if (PathExists(("Z:" + path).c_str())) return "Z:" + path;  // wine's drive for the Unix root
+#endif
+  return "";
+}
+
 std::string RunSetting(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";

@@ -84,5 +84,9 @@ class BuiltModuleTest : public testing::Test {
   PluginApi api_;
 };
 
+// The path of a file of the shared game data beside the project (it is not
+// part of it), or "" when it is not there.
+std::string SharedDataFile(const std::string& name);
+
 // A setting that a CTest entry gives the tests of its run (empty when unset).
 std::string RunSetting(const char* name);
