@@ -181,15 +181,7 @@ void ExpectUntouchedImport(const PluginApi& api, const ReentryCase& c, bool watc
 }
 
 // The built module, loaded as a host loads it.
-class ReentryIntoBuiltModule : public testing::TestWithParam<ReentryCase> {
- protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(LoadPlugin(BuiltPluginPath().c_str(), api_, error)) << error;
-  }
-  void TearDown() override { UnloadPlugin(api_); }
-  PluginApi api_;
-};
+class ReentryIntoBuiltModule : public BuiltModuleTest, public testing::WithParamInterface<ReentryCase> {};
 
 TEST_P(ReentryIntoBuiltModule, InnerCallFailsAndTheImportEndsAsWithoutIt) {
   ExpectUntouchedImport(api_, GetParam(), false);

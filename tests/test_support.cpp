@@ -152,11 +152,22 @@ std::string BuiltProgramPath(const std::string& name) {
 #endif
 }
 
+const PluginApi& BuiltModule(std::string* error) {
+  static std::string loadError;
+  static PluginApi api = [] {
+    PluginApi loaded;
+    LoadPlugin(BuiltPluginPath().c_str(), loaded, loadError);
+    return loaded;
+  }();
+  if (error) *error = loadError;
+  return api;
+}
+
 void BuiltModuleTest::SetUp() {
   std::string error;
-  ASSERT_TRUE(LoadPlugin(BuiltPluginPath().c_str(), api_, error)) << error;
+  api_ = BuiltModule(&error);
+  ASSERT_NE(api_.library, nullptr) << error;
 }
-void BuiltModuleTest::TearDown() { UnloadPlugin(api_); }
 
 std::string SharedDataFile(const std::string& name) {
   std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;

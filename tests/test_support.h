@@ -76,11 +76,18 @@ std::string BuiltPluginPath();
 // Path of another program built beside the tests ("file_holder": file_holder.exe on win32).
 std::string BuiltProgramPath(const std::string& name);
 
-// The built module, loaded as a host loads it, for the length of a test.
+// The built module, loaded as a host loads it, once, and kept loaded for
+// the rest of the program, as a host keeps its plug-ins for its session:
+// the texture buffers that the plug-in keeps for the host are the loaded
+// module's (unloaded, it would leave them to no one, and the sanitizer
+// build's leak check could no longer tell them from leaks). Null library
+// when it cannot be loaded; `error` says why.
+const PluginApi& BuiltModule(std::string* error = nullptr);
+
+// Tests that import through the built module.
 class BuiltModuleTest : public testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
   PluginApi api_;
 };
 
