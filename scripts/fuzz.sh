@@ -55,28 +55,29 @@ run_target() {
     "$out/corpus/$target" "$out/seeds/$target" "${crashers[@]}" >"$out/logs/$target.log" 2>&1
 }
 
-declare -A pids=()
-failed=()
-wait_one() {
-  local done_pid="" rc=0 target
-  wait -n -p done_pid || rc=$?
-  for target in "${!pids[@]}"; do
-    if [ "${pids[$target]}" = "$done_pid" ]; then
-      unset "pids[$target]"
-      if [ "$rc" -ne 0 ]; then failed+=("$target"); fi
-      return
-    fi
-  done
-}
+# Each target's run writes its exit status to a file of its own when it
+# ends; the loop only counts how many runs are still going. Whatever order
+# and timing the runs end in, every status is there to read afterwards, and
+# a run that wrote none (killed, or a status file that could not be written)
+# counts as failed.
+running() { jobs -rp | wc -l; }
 
 echo "fuzz.sh: ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
 for target in "${targets[@]}"; do
   if [ ! -x "$out/fuzz_$target" ]; then echo "fuzz.sh: no target $target" >&2; exit 2; fi
-  while [ ${#pids[@]} -ge "$jobs" ]; do wait_one; done
-  run_target "$target" &
-  pids[$target]=$!
+  rm -f "$out/logs/$target.status"
 done
-while [ ${#pids[@]} -gt 0 ]; do wait_one; done
+for target in "${targets[@]}"; do
+  while [ "$(running)" -ge "$jobs" ]; do wait -n || true; done
+  ( rc=0; run_target "$target" || rc=$?; echo "$rc" >"$out/logs/$target.status" ) &
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+  status="$(cat "$out/logs/$target.status" 2>/dev/null || echo missing)"
+  if [ "$status" != 0 ]; then failed+=("$target"); fi
+done
 
 for target in "${targets[@]}"; do
   # The last status line: executions, coverage (cov: edges, ft: features), corpus.

@@ -1,10 +1,14 @@
 # Checks the built pofimport.dll from the outside, as a host's loader sees it:
 #   cmake -DDLL=pofimport.dll -DOBJDUMP=i686-w64-mingw32-objdump
-#         -DWINDRES=i686-w64-mingw32-windres -P dll_check.cmake
-# - a PE32 image for i386;
+#         -DWINDRES=i686-w64-mingw32-windres -DIMPORTS=dll_imports.txt
+#         -DMAP=pofimport.map -DVERSION=1.2.3 -P dll_check.cmake
+# - a PE32 image for i386 that asks for no later system than Windows XP;
 # - exactly the six entries, by plain names, at their fixed ordinals;
-# - imports from Windows system DLLs only (no runtime DLLs of the compiler);
-# - the Results dialog, identifier 101, in Russian, with every attribute.
+# - imports from Windows system DLLs only (no runtime DLLs of the compiler),
+#   and exactly the functions of the checked list IMPORTS, DLL by DLL;
+# - nothing of the host's side linked in (from the link map MAP);
+# - the Results dialog, identifier 101, in Russian, with every attribute;
+# - the version information, with VERSION.
 
 set(failures 0)
 macro(fail message)
@@ -12,7 +16,7 @@ macro(fail message)
   math(EXPR failures "${failures} + 1")
 endmacro()
 
-foreach(var DLL OBJDUMP WINDRES)
+foreach(var DLL OBJDUMP WINDRES IMPORTS MAP VERSION)
   if(NOT ${var})
     message(FATAL_ERROR "dll_check.cmake: -D${var}=... is missing")
   endif()
@@ -34,6 +38,19 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p failed: ${rc}")
 endif()
 string(REPLACE "\n" ";" lines "${private}")
+
+# ---- Loadable on Windows XP (5.1) ----
+# The loader of XP refuses an image that asks for a later system.
+foreach(field OSystem Subsystem)
+  if(private MATCHES "Major${field}Version[ \t]+([0-9]+)\n[^\n]*Minor${field}Version[ \t]+([0-9]+)")
+    math(EXPR asked "${CMAKE_MATCH_1} * 100 + ${CMAKE_MATCH_2}")
+    if(asked GREATER 501)
+      fail("the image asks for ${field} version ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}; Windows XP is 5.1")
+    endif()
+  else()
+    fail("no ${field} version in the image header")
+  endif()
+endforeach()
 
 # ---- Exports ----
 set(base "")
@@ -67,15 +84,21 @@ endif()
 # every Windows has, and mingw-w64's static runtime calls into it.
 set(allowed kernel32.dll user32.dll shlwapi.dll msvcrt.dll)
 set(imports "")
+set(imported "")
+set(dll "")
 foreach(line IN LISTS lines)
   if(line MATCHES "DLL Name: (.+)$")
-    string(STRIP "${CMAKE_MATCH_1}" name)
-    string(TOLOWER "${name}" lower)
+    string(STRIP "${CMAKE_MATCH_1}" dll)
+    string(TOLOWER "${dll}" lower)
     list(APPEND imports ${lower})
     list(FIND allowed ${lower} found)
     if(found LESS 0)
-      fail("imports ${name}, which is not one of the allowed system DLLs (${allowed})")
+      fail("imports ${dll}, which is not one of the allowed system DLLs (${allowed})")
     endif()
+  elseif(dll AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+ +([A-Za-z_][A-Za-z0-9_@]*)")
+    list(APPEND imported "${dll} ${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^[^\t ]")
+    set(dll "")
   endif()
 endforeach()
 foreach(needed kernel32.dll user32.dll)
@@ -84,6 +107,50 @@ foreach(needed kernel32.dll user32.dll)
     fail("does not import ${needed}; the import table was not read (${imports})")
   endif()
 endforeach()
+
+# Every imported function against the checked list, both ways.
+file(STRINGS "${IMPORTS}" listed REGEX "^[A-Za-z]")
+set(expected_imports "")
+foreach(entry IN LISTS listed)
+  string(REGEX MATCH "^([^ ]+) +([^ ]+)" pair "${entry}")
+  list(APPEND expected_imports "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+endforeach()
+foreach(entry IN LISTS imported)
+  list(FIND expected_imports "${entry}" found)
+  if(found LESS 0)
+    fail("imports ${entry}, which tests/dll_imports.txt does not list: check that Windows XP SP3 has it, then add it there with who calls it")
+  endif()
+endforeach()
+foreach(entry IN LISTS expected_imports)
+  list(FIND imported "${entry}" found)
+  if(found LESS 0)
+    fail("tests/dll_imports.txt lists ${entry}, which the DLL no longer imports: take it out of the list")
+  endif()
+endforeach()
+
+# ---- Nothing of the host's side ----
+# The host's OS services and session (host/), the native stand-in system
+# (standin/) and the tools' and tests' helpers are never linked in.
+if(NOT EXISTS "${MAP}")
+  message(FATAL_ERROR "no link map at ${MAP}")
+endif()
+file(READ "${MAP}" map)
+foreach(object host_platform host_session standin_system invariants pof_builder libpofimport_host)
+  if(map MATCHES "${object}")
+    fail("the link map names ${object}: host-side code is linked into the DLL")
+  endif()
+endforeach()
+foreach(symbol CreateMessageWindow DestroyMessageWindow BeginMessageBoxCapture CapturedMessageBox
+               EndMessageBoxCapture LoadPluginLibrary FindPluginFunction UnloadPluginLibrary SetCurrentDir
+               ProgramFilePath RunHostImport LoadPlugin)
+  if(map MATCHES "[^A-Za-z]${symbol}\\(")
+    fail("the link map holds the host-side function ${symbol}")
+  endif()
+endforeach()
+file(STRINGS "${DLL}" window_class REGEX "PofimportMessageWindow")
+if(window_class)
+  fail("the DLL holds the host's message window class name")
+endif()
 
 # ---- The dialog resource, read back from the image ----
 execute_process(COMMAND ${WINDRES} -i ${DLL} -O rc OUTPUT_VARIABLE rc_text RESULT_VARIABLE rc)
@@ -96,6 +163,12 @@ string(REGEX REPLACE "[ \t]+" " " rc_text "${rc_text}")
 string(REGEX REPLACE "\n " "\n" rc_text "${rc_text}")
 string(REGEX REPLACE "\n+" "\n" rc_text "${rc_text}")
 string(STRIP "${rc_text}" rc_text)
+# FILEVERSION and PRODUCTVERSION as windres writes them: 1, 2, 3, 0.
+string(REGEX MATCH "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$" numbers "${VERSION}")
+if(NOT numbers)
+  message(FATAL_ERROR "VERSION=${VERSION} is not MAJOR.MINOR.PATCH")
+endif()
+set(VERSION_NUMBERS "${CMAKE_MATCH_1}, ${CMAKE_MATCH_2}, ${CMAKE_MATCH_3}, 0")
 # Styles in numbers:
 #   dialog 0x80C808C0 = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_MODALFRAME | DS_SETFONT
 #   button 0x50010001 = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON
@@ -110,11 +183,38 @@ BEGIN
 DEFPUSHBUTTON \"OK\", 1, 178, 7, 50, 14, 0x50010001
 EDITTEXT 1000, 7, 7, 168, 204, 0x50a11044
 END")
-if(NOT rc_text STREQUAL expected_rc)
-  fail("the resources are\n${rc_text}\nexpected exactly\n${expected_rc}")
+set(expected_version "LANGUAGE 9, 1
+1 VERSIONINFO
+FILEVERSION ${VERSION_NUMBERS}
+PRODUCTVERSION ${VERSION_NUMBERS}
+FILEFLAGSMASK 0x3f
+FILEOS 0x40004
+FILETYPE 0x2
+BEGIN
+BLOCK \"StringFileInfo\"
+BEGIN
+BLOCK \"040904B0\"
+BEGIN
+VALUE \"FileDescription\", \"Descent polygon object (.pof) import plug-in\"
+VALUE \"FileVersion\", \"${VERSION}\"
+VALUE \"InternalName\", \"pofimport\"
+VALUE \"LegalCopyright\", \"Free software under the MIT License; see LICENSE.txt\"
+VALUE \"OriginalFilename\", \"pofimport.dll\"
+VALUE \"ProductName\", \"pofimport\"
+VALUE \"ProductVersion\", \"${VERSION}\"
+END
+END
+BLOCK \"VarFileInfo\"
+BEGIN
+VALUE \"Translation\", 0x409, 1200
+END
+END")
+if(NOT rc_text STREQUAL "${expected_rc}\n${expected_version}")
+  fail("the resources are\n${rc_text}\nexpected exactly\n${expected_rc}\n${expected_version}")
 endif()
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${DLL}: ${failures} check(s) failed")
 endif()
-message(STATUS "${DLL}: PE32 i386, six exports at ordinals 1-6, system imports only (${imports}), Results dialog 101 in Russian")
+list(LENGTH imported import_count)
+message(STATUS "${DLL}: PE32 i386, six exports at ordinals 1-6, ${import_count} checked imports from ${imports}, no host-side code, Results dialog 101 in Russian, version ${VERSION}")
