@@ -14,9 +14,11 @@
 // (1251 for Russian, 1252 for English); 0 natively, where paths are bytes.
 uint32_t AnsiCodePage();
 
-// The resources the process holds, as the system counts them. Under wine
-// some counters are stubs; those that are say so by staying 0 (see
-// ProcessCountersThatWork).
+// The resources the process holds, as the system counts them. Wine 8
+// answers some of these with stubs that stay 0 whatever the process holds:
+// GetProcessHandleCount, GetGuiResources (for USER and GDI objects alike)
+// and PrivateUsage. The handles counted one by one, the windows and
+// PagefileUsage are real there.
 struct ProcessResources {
   int64_t handleCount;     // GetProcessHandleCount; natively the open file descriptors
   int64_t openHandles;     // handles counted one by one (each value the system answers for);
