@@ -12,7 +12,6 @@
 // (the ctest entries *_permissions do; see wine-run --honour-permissions).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -67,6 +67,7 @@ TEST_P(LongPaths, ReadTheRightFileOrFail) {
   ASSERT_LT(root.Path().size() + 1 + kNameLength, c.length);
   if (c.what == LongPath::kModel) {
     const std::string folder = FolderOfLength(root.Path(), c.length - 1 - kNameLength);
+    ASSERT_TRUE(IsFolder(folder.c_str())) << folder;
     const std::string name = "model" + std::string(kNameLength - 9, 'x') + ".pof";
     const std::string path = folder + "/" + name;
     ASSERT_EQ(path.size(), c.length);
@@ -91,6 +92,7 @@ TEST_P(LongPaths, ReadTheRightFileOrFail) {
 
   // The current folder leaves kNameLength characters or more for the name.
   const std::string folder = FolderOfLength(root.Path(), 200);
+  ASSERT_TRUE(IsFolder(folder.c_str())) << folder;
   const std::string name = "tex" + std::string(c.length - folder.size() - 1 - 7, 'y') + ".bmp";
   ASSERT_EQ(folder.size() + 1 + name.size(), c.length);
   CurrentDirScope cd(folder);

@@ -14,7 +14,6 @@
 #include "plugin/exports.h"
 #include "records/import_lists.h"
 #include "records/records.h"
-#include "tests/bmp_builder.h"
 #include "tests/test_support.h"
 #include "texture/texture_slots.h"
 #include "tools/invariants.h"
