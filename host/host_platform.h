@@ -21,7 +21,8 @@ void DestroyMessageWindow(WindowHandle window);
 // Message boxes shown on this thread while capture is on are closed at once
 // (as if OK was pressed) and recorded.
 struct MessageBoxReport {
-  char text[512];
+  char text[512];        // as the program reads it back: in the ANSI code page
+  char shownText[1024];  // as the box shows it, in UTF-8 (natively the bytes given: the stand-in has no code page)
   char caption[128];  // what the box showed: the system's default caption when none was given
   bool hasOwner;
   bool okButtonOnly;  // one OK button and nothing else

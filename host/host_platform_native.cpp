@@ -30,6 +30,7 @@ void CatchUpReports() {
     const StandInBox* box = StandInBoxAt(i);
     MessageBoxReport report = {};
     std::snprintf(report.text, sizeof report.text, "%s", box->text);
+    std::snprintf(report.shownText, sizeof report.shownText, "%s", box->text);
     std::snprintf(report.caption, sizeof report.caption, "%s", box->caption);
     report.hasOwner = box->hasOwner;
     report.okButtonOnly = (box->flags & 0x0F) == 0;

@@ -94,6 +94,10 @@ void RecordMessageBox(HWND box) {
   MessageBoxReport report = {};
   // The text is the static control 0xFFFF of the box.
   GetDlgItemTextA(box, 0xFFFF, report.text, sizeof report.text);
+  wchar_t shown[512] = {};
+  GetDlgItemTextW(box, 0xFFFF, shown, sizeof shown / sizeof shown[0]);
+  WideCharToMultiByte(CP_UTF8, 0, shown, -1, report.shownText, sizeof report.shownText, nullptr, nullptr);
+  report.shownText[sizeof report.shownText - 1] = 0;
   GetWindowTextA(box, report.caption, sizeof report.caption);
   report.hasOwner = GetWindow(box, GW_OWNER) != nullptr;
   // Wine's template holds every button and drops, while the box is set

@@ -22,6 +22,7 @@ intptr_t HandleHostMessage(void* context, uint32_t message, uintptr_t wParam, in
   HostWindowState* state = static_cast<HostWindowState*>(context);
   int32_t recordSize = RecordSizeOfMessage(message);
   if (recordSize == 0) return 1;  // typed characters and the like
+  if (state->options.duringMessage) state->options.duringMessage(state->options.duringMessageContext, message);
   Delivery d;
   d.message = message;
   d.address = wParam;

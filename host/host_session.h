@@ -52,6 +52,11 @@ struct ImportOutcome {
 struct HostOptions {
   bool giveWindow = true;       // call InitWindow with the host's window
   uint32_t refuseMessage = 0;   // answer this message with 0
+  // Called while the host handles each record message, before it copies
+  // the records: a host that does more of its own work there (calls the
+  // plug-in again, for one) does it here.
+  void (*duringMessage)(void* context, uint32_t message) = nullptr;
+  void* duringMessageContext = nullptr;
 };
 
 // Runs one import through `api` with a fresh host window; message boxes are

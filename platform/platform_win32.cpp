@@ -1,6 +1,6 @@
 // The Windows side of the plug-in's seam: thin wrappers around the system's
-// own calls. With host/host_platform_win32.cpp, the one file of the tree
-// that includes the Windows headers.
+// own calls. With the host side's host/*_win32.cpp, the only files of the
+// tree that include the Windows headers.
 #include "platform/platform.h"
 
 #include <windows.h>

@@ -6,6 +6,7 @@ namespace {
 
 WindowHandle g_hostWindow = nullptr;
 uint32_t g_hostValues[2] = {0, 0};
+bool g_importRunning = false;
 
 // Texts in code page 1251 where they are Russian. The two credit lines are
 // this project's own.
@@ -57,13 +58,23 @@ int32_t PLUGIN_STDCALL ReturnData(uint32_t first, uint32_t second) {
 }
 
 int32_t PLUGIN_STDCALL ExecFunction(const char* path) {
+  // One import at a time: its lists, the texture slots and the memory
+  // account belong to the module. A call made while an import runs (from
+  // the host's handler of a record message, or while the failure box is
+  // up) is refused at once, before it touches any of them, so that the
+  // running import ends exactly as it would have without it.
+  if (g_importRunning) return 0;
+  g_importRunning = true;
+  int32_t result = 0;
   try {
-    return RunImport(g_hostWindow, path);
+    result = RunImport(g_hostWindow, path);
   } catch (...) {
     // Nothing may unwind into the host; whatever went wrong, the import failed.
     AbandonImport();
-    return 0;
+    result = 0;
   }
+  g_importRunning = false;
+  return result;
 }
 
 }  // extern "C"

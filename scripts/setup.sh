@@ -40,8 +40,12 @@ as_root() {
   fi
 }
 
+# A name without an architecture means the machine's own one (or "all"):
+# a library installed for both architectures answers once per architecture.
 installed() {
-  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+  local name="${1%%:*}" arch
+  if [[ "$1" == *:* ]]; then arch="${1#*:}"; else arch="$(dpkg --print-architecture)"; fi
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null | grep -qE "^($arch|all) install ok installed\$"
 }
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -62,6 +66,20 @@ else
   echo "setup.sh: installing ${missing[*]}"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+# The Russian session tests run wine under ru_RU.UTF-8, from which wine
+# takes the ANSI code page 1251; Debian's locales package holds the
+# locale's sources but generates none of them by itself.
+has_russian_locale() {
+  locale -a 2>/dev/null | grep -qiE '^ru_RU\.utf-?8$'
+}
+if has_russian_locale; then
+  echo "setup.sh: the locale ru_RU.UTF-8 is there"
+else
+  echo "setup.sh: generating the locale ru_RU.UTF-8"
+  as_root localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+  has_russian_locale || { echo "setup.sh: the locale ru_RU.UTF-8 is still missing" >&2; exit 1; }
 fi
 
 # The glTF Validator, at one version, for the user who runs the tests.

@@ -32,6 +32,8 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
+# Each target's whole CTest run, the endurance run (label endurance,
+# 10,000 imports in one process) and the Russian and permission runs among it.
 for preset in native win32; do
   echo "=== $preset: configure and build"
   if ! cmake --preset "$preset" -DPOFIMPORT_WERROR=ON || ! cmake --build --preset "$preset" -j "$jobs"; then

@@ -50,6 +50,8 @@ bool StandInSendMessage(void* window, uint32_t message, uintptr_t wParam, intptr
   return false;
 }
 
+int StandInWindowCount() { return static_cast<int>(Windows().size()); }
+
 void StandInShowBox(void* owner, const char* text, const char* caption, uint32_t flags) {
   StandInBox box = {};
   CopyCut(box.text, sizeof box.text, text);

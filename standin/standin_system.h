@@ -15,6 +15,8 @@ void* StandInCreateWindow(StandInWindowProc proc, void* context);
 void StandInDestroyWindow(void* window);
 // False, with nothing called, when `window` is no window.
 bool StandInSendMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam, intptr_t& answer);
+// Windows that exist now (the count of the process's window objects).
+int StandInWindowCount();
 
 // Boxes are recorded, never shown: nothing here waits for a person.
 struct StandInBox {

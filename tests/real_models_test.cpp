@@ -23,16 +23,6 @@
 
 namespace {
 
-// The path of a file of the shared game data, or "" when it is not there.
-std::string SharedDataFile(const std::string& name) {
-  std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
-  if (PathExists(path.c_str())) return path;
-#if defined(_WIN32)
-  if (PathExists(("Z:" + path).c_str())) return "Z:" + path;  // wine's drive for the Unix root
-#endif
-  return "";
-}
-
 bool IsModel(const std::string& name) {
   return name.size() > 4 && SameNameIgnoringCase(name.substr(name.size() - 4), ".pof");
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -10,16 +11,38 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The system's temporary folder, or the run's own scratch folder when its
+// CTest entry names one (files that the run itself cannot remove, such as
+// those left without permissions, go with that folder at the run's end).
+fs::path TemporaryFolder() {
+  std::string scratch = RunSetting("POFIMPORT_SCRATCH");
+  if (scratch.empty()) return fs::temp_directory_path();
+#if defined(_WIN32)
+  if (scratch[0] == '/') scratch = "Z:" + scratch;  // wine's drive for the Unix root
+#endif
+  return fs::path(scratch);
+}
+
+}  // namespace
+
 TempDir::TempDir() {
   std::random_device rd;
-  for (;;) {
-    fs::path p = fs::temp_directory_path() / ("pofimport-test-" + std::to_string(rd()));
-    std::error_code ec;
+  fs::path base = TemporaryFolder();
+  std::error_code ec;
+  fs::create_directories(base, ec);
+  // A name already taken is tried again; a folder that cannot be made at
+  // all ends the test program rather than the search.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path p = base / ("pofimport-test-" + std::to_string(rd()));
     if (fs::create_directory(p, ec)) {
       path_ = p.generic_string();
       return;
     }
   }
+  std::fprintf(stderr, "cannot make a temporary folder in %s\n", base.generic_string().c_str());
+  std::abort();
 }
 
 TempDir::~TempDir() {
@@ -95,18 +118,61 @@ std::vector<std::string> SortedFolder(const std::string& path) {
   return names;
 }
 
-std::string BuiltPluginPath() {
+namespace {
+
+// Under wine the build folder's path is a Unix one, which the Windows
+// loader does not take; the built files lie beside the test program.
+std::string BesideTestProgram(const std::string& file) {
 #if defined(_WIN32)
-  // Under wine the build folder's path is a Unix one, which the Windows
-  // loader does not take; the DLL lies beside the test program.
   char program[1024];
   if (ProgramFilePath(program, sizeof program)) {
     std::string path = program;
     size_t slash = path.find_last_of("\\/");
-    if (slash != std::string::npos) return path.substr(0, slash + 1) + "pofimport.dll";
+    if (slash != std::string::npos) return path.substr(0, slash + 1) + file;
   }
-  return std::string(POFIMPORT_BINARY_DIR) + "/pofimport.dll";
-#else
-  return std::string(POFIMPORT_BINARY_DIR) + "/pofimport.so";
 #endif
+  return std::string(POFIMPORT_BINARY_DIR) + "/" + file;
+}
+
+}  // namespace
+
+std::string BuiltPluginPath() {
+#if defined(_WIN32)
+  return BesideTestProgram("pofimport.dll");
+#else
+  return BesideTestProgram("pofimport.so");
+#endif
+}
+
+std::string BuiltProgramPath(const std::string& name) {
+#if defined(_WIN32)
+  return BesideTestProgram(name + ".exe");
+#else
+  return BesideTestProgram(name);
+#endif
+}
+
+const PluginApi& BuiltModule(std::string* error) {
+  static std::string loadError;
+  static PluginApi api = [] {
+    PluginApi loaded;
+    LoadPlugin(BuiltPluginPath().c_str(), loaded, loadError);
+    return loaded;
+  }();
+  if (error) *error = loadError;
+  return api;
+}
+
+std::string SharedDataFile(const std::string& name) {
+  std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
+  if (PathExists(path.c_str())) return path;
+#if defined(_WIN32)
+  if (PathExists(("Z:" + path).c_str())) return "Z:" + path;  // wine's drive for the Unix root
+#endif
+  return "";
+}
+
+std::string RunSetting(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }

@@ -1,6 +1,8 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -71,3 +73,33 @@ std::vector<std::string> SortedFolder(const std::string& path);
 
 // Path of the plug-in module built beside the tests.
 std::string BuiltPluginPath();
+// Path of another program built beside the tests ("file_holder": file_holder.exe on win32).
+std::string BuiltProgramPath(const std::string& name);
+
+// The built module, loaded as a host loads it, once, and kept loaded for
+// the rest of the program, as a host keeps its plug-ins for its session:
+// the texture buffers that the plug-in keeps for the host are the loaded
+// module's (unloaded, it would leave them to no one, and the sanitizer
+// build's leak check could no longer tell them from leaks). Null library
+// when it cannot be loaded; `error` says why.
+const PluginApi& BuiltModule(std::string* error = nullptr);
+
+// Tests that import through the built module. (Defined here, so that the
+// programs that share these helpers without GoogleTest, the benchmarks,
+// need none of it.)
+class BuiltModuleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    api_ = BuiltModule(&error);
+    ASSERT_NE(api_.library, nullptr) << error;
+  }
+  PluginApi api_;
+};
+
+// The path of a file of the shared game data beside the project (it is not
+// part of it), or "" when it is not there.
+std::string SharedDataFile(const std::string& name);
+
+// A setting that a CTest entry gives the tests of its run (empty when unset).
+std::string RunSetting(const char* name);

@@ -1,5 +1,6 @@
 #include "tools/invariants.h"
 
+#include <cstddef>
 #include <cstring>
 #include <sstream>
 
@@ -120,6 +121,90 @@ std::string CheckImportInvariants(const ImportOutcome& outcome) {
     }
   }
   return e.str();
+}
+
+namespace {
+
+// The record bytes with the pointer fields (which differ between any two
+// imports) set to zero.
+std::vector<uint8_t> WithoutAddresses(const std::vector<uint8_t>& bytes, size_t recordSize, size_t pointerOffset) {
+  std::vector<uint8_t> out = bytes;
+  for (size_t at = 0; at + recordSize <= out.size(); at += recordSize)
+    std::memset(out.data() + at + pointerOffset, 0, sizeof(void*));
+  return out;
+}
+
+// A frame array's records as the bytes the host received.
+std::vector<uint8_t> BytesOf(const std::vector<TextureRecord>& records) {
+  const uint8_t* first = reinterpret_cast<const uint8_t*>(records.data());
+  return std::vector<uint8_t>(first, first + records.size() * sizeof(TextureRecord));
+}
+
+// "" when equal, else where the first byte differs.
+std::string CompareBytes(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual, size_t recordSize,
+                         const std::string& what) {
+  if (expected.size() != actual.size())
+    return what + ": " + std::to_string(actual.size()) + " bytes instead of " + std::to_string(expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] == actual[i]) continue;
+    std::ostringstream e;
+    e << what << ": record " << i / recordSize << ", byte " << i % recordSize << " is " << int(actual[i])
+      << " instead of " << int(expected[i]);
+    return e.str();
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string DescribeDeliveryDifference(const ImportOutcome& expected, const ImportOutcome& actual) {
+  if (expected.result != actual.result)
+    return "result " + std::to_string(actual.result) + " instead of " + std::to_string(expected.result);
+  if (expected.messageBoxes.size() != actual.messageBoxes.size())
+    return std::to_string(actual.messageBoxes.size()) + " message boxes instead of " +
+           std::to_string(expected.messageBoxes.size());
+  for (size_t i = 0; i < expected.messageBoxes.size(); ++i)
+    if (std::strcmp(expected.messageBoxes[i].text, actual.messageBoxes[i].text) != 0)
+      return "message box " + std::to_string(i) + " says \"" + actual.messageBoxes[i].text + "\" instead of \"" +
+             expected.messageBoxes[i].text + "\"";
+  if (expected.deliveries.size() != actual.deliveries.size())
+    return std::to_string(actual.deliveries.size()) + " deliveries instead of " +
+           std::to_string(expected.deliveries.size());
+  for (size_t n = 0; n < expected.deliveries.size(); ++n) {
+    const Delivery& e = expected.deliveries[n];
+    const Delivery& a = actual.deliveries[n];
+    if (e.message != a.message)
+      return "delivery " + std::to_string(n) + " is message " + std::to_string(a.message) + " instead of " +
+             std::to_string(e.message);
+    const std::string name = NameOfMessage(e.message);
+    if (e.count != a.count) return name + ": " + std::to_string(a.count) + " records instead of " + std::to_string(e.count);
+    size_t recordSize = static_cast<size_t>(RecordSizeOfMessage(e.message));
+    std::string problem;
+    if (e.message == kTexturesMessage)
+      problem = CompareBytes(WithoutAddresses(e.bytes, recordSize, offsetof(TextureRecord, pixels)),
+                             WithoutAddresses(a.bytes, recordSize, offsetof(TextureRecord, pixels)), recordSize, name);
+    else if (e.message == kAnimTexturesMessage)
+      problem = CompareBytes(WithoutAddresses(e.bytes, recordSize, offsetof(AnimTextureRecord, frames)),
+                             WithoutAddresses(a.bytes, recordSize, offsetof(AnimTextureRecord, frames)), recordSize, name);
+    else
+      problem = CompareBytes(e.bytes, a.bytes, recordSize, name);
+    if (!problem.empty()) return problem;
+    if (e.frames.size() != a.frames.size()) return name + ": frame arrays not alike";
+    for (size_t i = 0; i < e.frames.size(); ++i) {
+      problem = CompareBytes(WithoutAddresses(BytesOf(e.frames[i]), sizeof(TextureRecord), offsetof(TextureRecord, pixels)),
+                             WithoutAddresses(BytesOf(a.frames[i]), sizeof(TextureRecord), offsetof(TextureRecord, pixels)),
+                             sizeof(TextureRecord), name + " " + std::to_string(i) + " frames");
+      if (!problem.empty()) return problem;
+    }
+    if (e.pixels.size() != a.pixels.size()) return name + ": pixel buffers not alike";
+    for (size_t i = 0; i < e.pixels.size(); ++i) {
+      if (e.pixels[i].size() != a.pixels[i].size()) return name + " " + std::to_string(i) + ": frame counts differ";
+      for (size_t k = 0; k < e.pixels[i].size(); ++k)
+        if (e.pixels[i][k] != a.pixels[i][k])
+          return name + " " + std::to_string(i) + ": pixels of frame " + std::to_string(k) + " differ";
+    }
+  }
+  return "";
 }
 
 namespace {

@@ -11,6 +11,14 @@
 // before a refusal, and shown exactly one message box.
 std::string CheckImportInvariants(const ImportOutcome& outcome);
 
+// Empty when two imports delivered the same: the same result, the same
+// lists in the same order with the same counts, every record and every
+// frame record byte for byte, every pixel buffer alike, and message boxes
+// with the same texts. Addresses are set aside (the lists' storage and the
+// pointer fields of texture records): the buffers of two imports lie
+// elsewhere by necessity. Otherwise the first difference.
+std::string DescribeDeliveryDifference(const ImportOutcome& expected, const ImportOutcome& actual);
+
 // With TrackAllocations on since just before the import: the blocks still
 // held are exactly the pixel buffers and frame arrays of the texture
 // records the host received, each at least as large as its record
