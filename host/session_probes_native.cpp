@@ -1,5 +1,6 @@
 // The Linux side of session_probes.h, on /proc and the stand-in system.
 #include "host/session_probes.h"
+#include "host/ballast.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -43,12 +44,6 @@ int64_t AnonymousBytes() {
   return kilobytes * 1024;
 }
 
-struct BallastBlock {
-  void* base;
-  size_t size;
-  bool fromHeap;  // taken with malloc, from the C heap's free space
-};
-
 }  // namespace
 
 uint32_t AnsiCodePage() { return 0; }
@@ -88,72 +83,23 @@ bool MakeEntryWithoutFile(const char* path) {
   return symlink(target.c_str(), path) == 0;
 }
 
-struct Ballast {
-  BallastBlock* blocks;
-  size_t capacity;
-  size_t count;
-  size_t bytes;
-};
+void* CommitAddressBlock(size_t size) {
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
 
-namespace {
-
-// Committed (writable, though never touched) where the system grants it,
-// else only reserved.
-void* TakeAddresses(size_t size) {
+void* TakeAddressBlock(size_t size) {
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   return p == MAP_FAILED ? nullptr : p;
 }
 
-}  // namespace
-
-Ballast* FillAddressSpace(size_t headroom) {
-  // The record comes from the system before the filling, not from the heap.
-  const size_t kCapacity = 64 * 1024;
-  size_t recordBytes = sizeof(Ballast) + kCapacity * sizeof(BallastBlock);
-  void* record = mmap(nullptr, recordBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (record == MAP_FAILED) return nullptr;
-  Ballast* ballast = static_cast<Ballast*>(record);
-  ballast->blocks = reinterpret_cast<BallastBlock*>(ballast + 1);
-  ballast->capacity = kCapacity;
-  ballast->count = 0;
-  ballast->bytes = 0;
-  void* kept = headroom ? TakeAddresses(headroom) : nullptr;
-  for (size_t size = size_t(1) << 30; size >= 64 * 1024; size /= 2) {
-    while (ballast->count < ballast->capacity) {
-      void* p = TakeAddresses(size);
-      if (!p) break;
-      ballast->blocks[ballast->count++] = BallastBlock{p, size, false};
-      ballast->bytes += size;
-    }
-  }
-  // What the C heap (the plug-in's heap as well) still holds free inside
-  // what it has taken from the system: with no addresses left, only that
-  // can serve an allocation now.
-  for (size_t size = size_t(1) << 20; size >= 4096; size /= 2) {
-    while (ballast->count < ballast->capacity) {
-      void* p = std::malloc(size);
-      if (!p) break;
-      ballast->blocks[ballast->count++] = BallastBlock{p, size, true};
-      ballast->bytes += size;
-    }
-  }
-  if (kept) munmap(kept, headroom);
-  return ballast;
+void* ReserveAddressBlock(size_t size) {
+  void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
 }
 
-size_t BallastBytes(const Ballast* ballast) { return ballast ? ballast->bytes : 0; }
-
-void FreeBallast(Ballast* ballast) {
-  if (!ballast) return;
-  for (size_t i = 0; i < ballast->count; ++i) {
-    if (ballast->blocks[i].fromHeap)
-      std::free(ballast->blocks[i].base);
-    else
-      munmap(ballast->blocks[i].base, ballast->blocks[i].size);
-  }
-  munmap(ballast, sizeof(Ballast) + ballast->capacity * sizeof(BallastBlock));
-}
+void GiveBackAddressBlock(void* base, size_t size) { munmap(base, size); }
 
 size_t LargestFreeAddressBlock() {
   FILE* f = std::fopen("/proc/self/maps", "r");

@@ -1,5 +1,6 @@
 // The Windows side of session_probes.h. Never linked into the plug-in.
 #include "host/session_probes.h"
+#include "host/ballast.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -123,14 +124,6 @@ BOOL WINAPI FindNextThenDelete(HANDLE search, LPWIN32_FIND_DATAA entry) {
   if (found) NoteReported(entry->cFileName);
   return found;
 }
-
-// ---- Ballast ----
-
-struct BallastBlock {
-  void* base;
-  size_t size;
-  bool fromHeap;  // taken with malloc, from the C heap's free space
-};
 
 }  // namespace
 
@@ -294,72 +287,17 @@ void StopDeletingOnSearch(void* library) {
 
 bool MakeEntryWithoutFile(const char*) { return false; }
 
-struct Ballast {
-  BallastBlock* blocks;
-  size_t capacity;
-  size_t count;
-  size_t bytes;
-};
+void* CommitAddressBlock(size_t size) { return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
 
-namespace {
-
-// A block of the ballast: committed where the system grants the commit,
-// else only reserved. Either way its addresses are taken.
-void* TakeAddresses(size_t size) {
+void* TakeAddressBlock(size_t size) {
   void* p = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (!p) p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
   return p;
 }
 
-}  // namespace
+void* ReserveAddressBlock(size_t size) { return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS); }
 
-Ballast* FillAddressSpace(size_t headroom) {
-  // The record of the blocks is taken before the filling, from the system
-  // itself, so that nothing of the process's heap is used up by it.
-  const size_t kCapacity = 64 * 1024;
-  Ballast* ballast = static_cast<Ballast*>(
-      VirtualAlloc(nullptr, sizeof(Ballast) + kCapacity * sizeof(BallastBlock), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-  if (!ballast) return nullptr;
-  ballast->blocks = reinterpret_cast<BallastBlock*>(ballast + 1);
-  ballast->capacity = kCapacity;
-  ballast->count = 0;
-  ballast->bytes = 0;
-  void* kept = headroom ? VirtualAlloc(nullptr, headroom, MEM_RESERVE, PAGE_NOACCESS) : nullptr;
-  for (size_t size = size_t(1) << 30; size >= 64 * 1024; size /= 2) {
-    while (ballast->count < ballast->capacity) {
-      void* p = TakeAddresses(size);
-      if (!p) break;
-      ballast->blocks[ballast->count++] = BallastBlock{p, size, false};
-      ballast->bytes += size;
-    }
-  }
-  // What the C heap (the plug-in's heap as well) still holds free inside
-  // what it has taken from the system: with no addresses left, only that
-  // can serve an allocation now.
-  for (size_t size = size_t(1) << 20; size >= 4096; size /= 2) {
-    while (ballast->count < ballast->capacity) {
-      void* p = std::malloc(size);
-      if (!p) break;
-      ballast->blocks[ballast->count++] = BallastBlock{p, size, true};
-      ballast->bytes += size;
-    }
-  }
-  if (kept) VirtualFree(kept, 0, MEM_RELEASE);
-  return ballast;
-}
-
-size_t BallastBytes(const Ballast* ballast) { return ballast ? ballast->bytes : 0; }
-
-void FreeBallast(Ballast* ballast) {
-  if (!ballast) return;
-  for (size_t i = 0; i < ballast->count; ++i) {
-    if (ballast->blocks[i].fromHeap)
-      std::free(ballast->blocks[i].base);
-    else
-      VirtualFree(ballast->blocks[i].base, 0, MEM_RELEASE);
-  }
-  VirtualFree(ballast, 0, MEM_RELEASE);
-}
+void GiveBackAddressBlock(void* base, size_t) { VirtualFree(base, 0, MEM_RELEASE); }
 
 size_t LargestFreeAddressBlock() {
   SYSTEM_INFO system;

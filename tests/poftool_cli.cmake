@@ -20,29 +20,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "archive_fixtures failed (${rc})")
 endif()
 
-set(failures "")
-
-# Runs poftool with ARGN in WORK; out, err and rc land in the caller's scope.
-function(poftool expected)
-  execute_process(COMMAND ${EMULATOR} ${POFTOOL} ${ARGN} WORKING_DIRECTORY ${WORK}
-    OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE r)
-  # Under wine, lines end in CR LF.
-  string(REPLACE "\r" "" o "${o}")
-  string(REPLACE "\r" "" e "${e}")
-  set(out "${o}" PARENT_SCOPE)
-  set(err "${e}" PARENT_SCOPE)
-  if(NOT r STREQUAL expected)
-    set(failures "${failures}poftool ${ARGN}: exit code ${r}, expected ${expected}\n  stdout: ${o}\n  stderr: ${e}\n"
-      PARENT_SCOPE)
-  endif()
-endfunction()
-
-# Fails unless VALUE matches REGEX.
-function(expect what value regex)
-  if(NOT value MATCHES "${regex}")
-    set(failures "${failures}${what}: \"${value}\" does not match \"${regex}\"\n" PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/poftool_run.cmake)
 function(expect_not what value regex)
   if(value MATCHES "${regex}")
     set(failures "${failures}${what}: \"${value}\" matches \"${regex}\"\n" PARENT_SCOPE)

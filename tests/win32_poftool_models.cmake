@@ -18,26 +18,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "make_samples failed (${rc})")
 endif()
 
-set(failures "")
-
-function(poftool expected)
-  execute_process(COMMAND ${EMULATOR} ${POFTOOL} ${ARGN} WORKING_DIRECTORY ${WORK}
-    OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE r)
-  string(REPLACE "\r" "" o "${o}")
-  string(REPLACE "\r" "" e "${e}")
-  set(out "${o}" PARENT_SCOPE)
-  set(err "${e}" PARENT_SCOPE)
-  if(NOT r STREQUAL expected)
-    set(failures "${failures}poftool ${ARGN}: exit code ${r}, expected ${expected}\n  stdout: ${o}\n  stderr: ${e}\n"
-      PARENT_SCOPE)
-  endif()
-endfunction()
-
-function(expect what value regex)
-  if(NOT value MATCHES "${regex}")
-    set(failures "${failures}${what}: \"${value}\" does not match \"${regex}\"\n" PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/poftool_run.cmake)
 
 function(expect_folder folder)
   file(GLOB found RELATIVE ${WORK}/${folder} ${WORK}/${folder}/*)

@@ -1,0 +1,27 @@
+# What the scripts that run poftool share (include() it after setting
+# POFTOOL, WORK, and EMULATOR under wine):
+#   poftool(EXPECTED_EXIT_CODE ARGS...)  runs poftool in WORK; out, err land
+#                                        in the caller's scope, a wrong exit
+#                                        code in `failures`
+#   expect(WHAT VALUE REGEX)             adds to `failures` unless VALUE matches
+set(failures "")
+
+function(poftool expected)
+  execute_process(COMMAND ${EMULATOR} ${POFTOOL} ${ARGN} WORKING_DIRECTORY ${WORK}
+    OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE r)
+  # Under wine, lines end in CR LF.
+  string(REPLACE "\r" "" o "${o}")
+  string(REPLACE "\r" "" e "${e}")
+  set(out "${o}" PARENT_SCOPE)
+  set(err "${e}" PARENT_SCOPE)
+  if(NOT r STREQUAL expected)
+    set(failures "${failures}poftool ${ARGN}: exit code ${r}, expected ${expected}\n  stdout: ${o}\n  stderr: ${e}\n"
+      PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(expect what value regex)
+  if(NOT value MATCHES "${regex}")
+    set(failures "${failures}${what}: \"${value}\" does not match \"${regex}\"\n" PARENT_SCOPE)
+  endif()
+endfunction()
