@@ -113,18 +113,21 @@ bool WithinCeiling(size_t n) {
   return n <= g_ceiling && grown <= g_ceiling - n;
 }
 
+// Counts the allocation; false, with the import marked failed, for the
+// one a test asked to fail and for one beyond the import's ceiling.
+bool MayAllocate(size_t n) {
+  ++g_count;
+  if ((g_failAt > 0 && --g_failAt == 0) || !WithinCeiling(n)) {
+    g_failed = true;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void* AllocBytes(size_t n) {
-  ++g_count;
-  if (g_failAt > 0 && --g_failAt == 0) {
-    g_failed = true;
-    return nullptr;
-  }
-  if (!WithinCeiling(n)) {
-    g_failed = true;
-    return nullptr;
-  }
+  if (!MayAllocate(n)) return nullptr;
   // A zero-byte buffer is still a valid, distinct address.
   void* p = std::malloc(n ? n : 1);
   if (!p) {
@@ -146,15 +149,7 @@ void* AllocZeroedBytes(size_t n) {
 
 void* ResizeBytes(void* p, size_t n) {
   if (!p) return AllocBytes(n);
-  ++g_count;
-  if (g_failAt > 0 && --g_failAt == 0) {
-    g_failed = true;
-    return nullptr;
-  }
-  if (!WithinCeiling(n)) {
-    g_failed = true;
-    return nullptr;
-  }
+  if (!MayAllocate(n)) return nullptr;
   const size_t before = BlockBytes(p);
   // The record forgets the block before the heap may free it, and takes it
   // back if the heap cannot resize it.

@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string SharedDataFile(const std::string& name) {
-  std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
-  if (PathExists(path.c_str())) return path;
-#if defined(_WIN32)
-  if (PathExists(("Z:" + path).c_str())) return "Z:" + path;  // wine's drive for the Unix root
-#endif
-  return "";
-}
-
 // The ship as the host receives it, prepared from the archives with its
 // textures.
 bool ShipScene(Scene& scene, std::vector<float>& forward) {
