@@ -56,7 +56,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-"$root/scripts/setup.sh"
+# The import needs the packages; the glTF Validator is for the tests.
+"$root/scripts/setup.sh" --without-validator
 
 cd "$root"
 quietly cmake --preset native

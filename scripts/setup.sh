@@ -3,8 +3,17 @@
 # only what is missing: nothing is downloaded when everything is there.
 # Runs apt-get through sudo when not started as root. The Khronos glTF
 # Validator, which judges poftool's glTF files, comes from npm into
-# build/node (never committed).
+# build/node (never committed); only the tests need it, and
+#   scripts/setup.sh --without-validator
+# leaves it out (scripts/import.sh does).
 set -euo pipefail
+
+with_validator=true
+case "${1:-}" in
+  "") ;;
+  --without-validator) with_validator=false ;;
+  *) echo "usage: scripts/setup.sh [--without-validator]" >&2; exit 2 ;;
+esac
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 validator_version=2.0.0-dev.3.10
@@ -81,6 +90,8 @@ else
   as_root localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
   has_russian_locale || { echo "setup.sh: the locale ru_RU.UTF-8 is still missing" >&2; exit 1; }
 fi
+
+$with_validator || exit 0
 
 # The glTF Validator, at one version, for the user who runs the tests.
 validator_dir="$root/build/node"
