@@ -50,7 +50,11 @@ void PrintWritten(const OutputFolder& folder, const std::vector<NamedBytes>& fil
   for (const NamedBytes& f : files) std::printf("wrote %s\n", JoinPath(folder.path, f.name).c_str());
 }
 
-int RunConvert(const ConvertOptions& o) {
+// Imports `model` through the plug-in beside poftool and writes the files
+// that `make` turns its scene into, named after `output`, in its folder.
+template <typename MakeFiles>
+int ImportAndWrite(const std::string& model, const std::string& textures, float scale, const std::string& output,
+                   bool force, MakeFiles make) {
   PluginApi api;
   std::string error;
   if (!LoadPluginBesideProgram(api, error)) {
@@ -59,39 +63,35 @@ int RunConvert(const ConvertOptions& o) {
   }
   PluginSession session(api);
   Scene scene;
-  if (!ImportScene(api, o.model, o.textures, static_cast<float>(o.scale), scene)) return kExitFailure;
-
+  if (!ImportScene(api, model, textures, scale, scene)) return kExitFailure;
   std::string folderPath, name;
-  SplitOutputPath(o.output, folderPath, name);
-  std::string ext = LowerExtension(name), stem = StemOfName(name);
+  SplitOutputPath(output, folderPath, name);
   std::vector<NamedBytes> files;
-  bool made = ext == "obj" ? MakeObjFiles(scene, stem, files, error)
-                           : MakeGltfFiles(scene, ext == "glb" ? kGltfBinary : kGltfSeparate, stem, files, error);
-  if (!made) {
-    ReportError(o.model, error);
+  if (!make(scene, name, files, error)) {
+    ReportError(model, error);
     return kExitFailure;
   }
-  return WriteFilesOrReport(folderPath, o.force, files) ? kExitSuccess : kExitFailure;
+  return WriteFilesOrReport(folderPath, force, files) ? kExitSuccess : kExitFailure;
+}
+
+int RunConvert(const ConvertOptions& o) {
+  return ImportAndWrite(o.model, o.textures, static_cast<float>(o.scale), o.output, o.force,
+                        [](const Scene& scene, const std::string& name, std::vector<NamedBytes>& files,
+                           std::string& error) {
+                          std::string ext = LowerExtension(name), stem = StemOfName(name);
+                          return ext == "obj" ? MakeObjFiles(scene, stem, files, error)
+                                              : MakeGltfFiles(scene, ext == "glb" ? kGltfBinary : kGltfSeparate,
+                                                              stem, files, error);
+                        });
 }
 
 int RunRender(const RenderOptions& o) {
-  PluginApi api;
-  std::string error;
-  if (!LoadPluginBesideProgram(api, error)) {
-    ReportError("", error);
-    return kExitFailure;
-  }
-  PluginSession session(api);
-  Scene scene;
-  if (!ImportScene(api, o.model, o.textures, kDefaultSceneScale, scene)) return kExitFailure;
-  std::string folderPath, name;
-  SplitOutputPath(o.output, folderPath, name);
-  std::vector<NamedBytes> files(1);
-  if (!MakePictureFile(scene, o.size, o.view, name, files[0], error)) {
-    ReportError(o.model, error);
-    return kExitFailure;
-  }
-  return WriteFilesOrReport(folderPath, o.force, files) ? kExitSuccess : kExitFailure;
+  return ImportAndWrite(o.model, o.textures, kDefaultSceneScale, o.output, o.force,
+                        [&o](const Scene& scene, const std::string& name, std::vector<NamedBytes>& files,
+                             std::string& error) {
+                          files.resize(1);
+                          return MakePictureFile(scene, o.size, o.view, name, files[0], error);
+                        });
 }
 
 }  // namespace

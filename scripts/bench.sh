@@ -34,17 +34,8 @@ if [ ${#options[@]} -eq 0 ]; then
   options=(--benchmark_repetitions=5 --benchmark_display_aggregates_only=true --benchmark_min_time=0.5)
 fi
 
-quietly() {
-  local log
-  log="$(mktemp)"
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    echo "bench.sh: failed: $*" >&2
-    exit 1
-  fi
-  rm -f "$log"
-}
+# shellcheck source=scripts/quietly.sh
+. "$root/scripts/quietly.sh"
 
 cd "$root"
 if $native; then

@@ -11,18 +11,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 4)"
 
-# Runs a build step, showing its output only when it fails.
-quietly() {
-  local log
-  log="$(mktemp)"
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    echo "import.sh: failed: $*" >&2
-    exit 1
-  fi
-  rm -f "$log"
-}
+# shellcheck source=scripts/quietly.sh
+. "$root/scripts/quietly.sh"
 
 # A path as seen from the folder that pofhost will run in.
 absolute() {

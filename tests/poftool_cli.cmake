@@ -13,29 +13,11 @@ foreach(var POFTOOL POFHOST FIXTURES WORK)
   endif()
 endforeach()
 
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${EMULATOR} ${FIXTURES} . WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "archive_fixtures failed (${rc})")
-endif()
-
 include(${CMAKE_CURRENT_LIST_DIR}/poftool_run.cmake)
+fresh_work_folder(${FIXTURES})
 function(expect_not what value regex)
   if(value MATCHES "${regex}")
     set(failures "${failures}${what}: \"${value}\" matches \"${regex}\"\n" PARENT_SCOPE)
-  endif()
-endfunction()
-
-# Fails unless FOLDER holds exactly the files NAMES (temporary files too
-# would show).
-function(expect_folder folder)
-  file(GLOB found RELATIVE ${WORK}/${folder} ${WORK}/${folder}/*)
-  list(SORT found)
-  set(wanted ${ARGN})
-  list(SORT wanted)
-  if(NOT "${found}" STREQUAL "${wanted}")
-    set(failures "${failures}${folder} holds \"${found}\", expected \"${wanted}\"\n" PARENT_SCOPE)
   endif()
 endfunction()
 
