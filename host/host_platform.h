@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "protocol/plugin_calls.h"  // WindowHandle
 
 // A window that only receives messages. The handler gets typed characters
 // and every message from kMessageUser on; its result is the send's answer.

@@ -11,13 +11,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "protocol/plugin_calls.h"  // PLUGIN_STDCALL, WindowHandle
 #include "protocol/window_messages.h"
-
-#if defined(_WIN32)
-#define PLUGIN_STDCALL __stdcall
-#else
-#define PLUGIN_STDCALL __attribute__((stdcall))
-#endif
 
 #if defined(POFIMPORT_BUILDING_MODULE) && !defined(_WIN32)
 #define PLUGIN_EXPORT __attribute__((visibility("default")))
@@ -26,8 +21,7 @@
 #define PLUGIN_EXPORT
 #endif
 
-// A window, as the host hands it over; also a module handle. Opaque here.
-typedef void* WindowHandle;
+// A module handle, opaque here.
 typedef void* ModuleHandle;
 
 // Sends a message and waits for the window's answer. A handle that is no

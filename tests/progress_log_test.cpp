@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plugin/progress_log.h"
+#include "common/progress_sink.h"
 #include "tests/test_support.h"
 
 namespace {

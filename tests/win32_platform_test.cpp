@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host_platform.h"
+#include "platform/platform.h"
 #include "tests/test_support.h"
 
 namespace {
