@@ -4,12 +4,12 @@
 #include <map>
 #include <memory>
 
-#include "archive/hog.h"
-#include "archive/name_match.h"
+#include "poftool/archive/hog.h"
+#include "poftool/archive/name_match.h"
 #include "host/host_platform.h"
-#include "tests/bmp_builder.h"
-#include "tests/test_support.h"
-#include "tools/samples.h"
+#include "testing/bmp_builder.h"
+#include "testing/test_support.h"
+#include "testing/samples.h"
 
 namespace {
 

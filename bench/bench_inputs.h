@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/pof_builder.h"
+#include "testing/pof_builder.h"
 
 // A 4-, 8- or 24-bit bitmap of noise (a fixed seed per size and depth).
 Bytes NoiseBitmap(int32_t width, int32_t height, int32_t bits);

@@ -12,9 +12,9 @@
 
 #include "bench/bench_cases.h"
 #include "bench/bench_inputs.h"
-#include "common/memory.h"
-#include "texture/bmp_reader.h"
-#include "texture/fitting.h"
+#include "dll/common/memory.h"
+#include "dll/texture/bmp_reader.h"
+#include "dll/texture/fitting.h"
 
 namespace {
 

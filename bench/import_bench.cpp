@@ -16,11 +16,11 @@
 
 #include "bench/bench_cases.h"
 #include "bench/bench_inputs.h"
-#include "common/memory.h"
+#include "dll/common/memory.h"
 #include "host/host_session.h"
-#include "plugin/exports.h"
-#include "records/records.h"
-#include "tests/test_support.h"
+#include "dll/plugin/exports.h"
+#include "dll/records/records.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/pof_builder.h"
+#include "testing/pof_builder.h"
 
 typedef int (*FuzzEntry)(const uint8_t* data, size_t size);
 
@@ -93,14 +93,14 @@ int FuzzRleCode(const uint8_t* data, size_t size);
 const size_t kFuzzRleHeaderBytes = 3;
 Bytes PackRleCode(uint32_t width, uint32_t height, bool bigRowSizes, const Bytes& code);
 
-// pof_file: a model file read by the tools' reader (archive/pof_file.h). A
+// pof_file: a model file read by the tools' reader (poftool/archive/pof_file.h). A
 // file it refuses has a message and gives no model. A model it reads keeps
 // the rules of CheckPofFile and is written in its own version and in
 // version 8; each written file reads back as the same model, and in it the
 // plug-in's own walk finds the model's bytecode unchanged (in version 8
 // every chunk behind the first at a 4-byte offset).
 int FuzzPofFile(const uint8_t* data, size_t size);
-// The readers of game data (archive/game_data.h), each on a file of its
+// The readers of game data (poftool/archive/game_data.h), each on a file of its
 // kind, with the same checks: a refused file leaves nothing and says why;
 // a file read holds no more than its bytes (or, for an overlay, the game's
 // tables) can, every model has 1 to 10 submodels and its bytecode, every
@@ -111,7 +111,7 @@ int FuzzPofFile(const uint8_t* data, size_t size);
 // ham: a HAM or an add-on HAM; an add-on is also applied over a base of
 // the full game's size.
 int FuzzHamFile(const uint8_t* data, size_t size);
-// hxm: an HXM, also applied over the sample HAM of tools/game_data_builder.h.
+// hxm: an HXM, also applied over the sample HAM of testing/game_data_builder.h.
 int FuzzHxmFile(const uint8_t* data, size_t size);
 // pig_models: a registered Descent 1 PIG, its textures named from its own
 // bitmap table.

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/memory.h"
-#include "records/texture_records.h"
+#include "dll/common/memory.h"
+#include "dll/records/texture_records.h"
 
 namespace {
 

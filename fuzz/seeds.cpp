@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/pof_file.h"
+#include "poftool/archive/pof_file.h"
 #include "fuzz/fuzz_entries.h"
-#include "tools/archive_samples.h"
-#include "tools/game_data_builder.h"
-#include "tools/jointed_sample.h"
-#include "tools/samples.h"
+#include "testing/archive_samples.h"
+#include "testing/game_data_builder.h"
+#include "testing/jointed_sample.h"
+#include "testing/samples.h"
 
 namespace fs = std::filesystem;
 

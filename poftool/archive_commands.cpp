@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/hog.h"
-#include "archive/name_match.h"
-#include "archive/palette.h"
-#include "archive/pig.h"
+#include "poftool/archive/hog.h"
+#include "poftool/archive/name_match.h"
+#include "poftool/archive/palette.h"
+#include "poftool/archive/pig.h"
 #include "poftool/commands.h"
 #include "poftool/game_data_files.h"
 #include "poftool/input_files.h"

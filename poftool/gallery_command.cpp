@@ -8,9 +8,9 @@
 #include <memory>
 #include <set>
 
-#include "export/gallery_page.h"
-#include "export/gltf_writer.h"
-#include "export/obj_writer.h"
+#include "poftool/export/gallery_page.h"
+#include "poftool/export/gltf_writer.h"
+#include "poftool/export/obj_writer.h"
 #include "poftool/commands.h"
 #include "poftool/import_and_write.h"
 #include "poftool/model_output.h"

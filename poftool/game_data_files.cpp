@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "archive/game_model_file.h"
-#include "archive/name_match.h"
+#include "poftool/archive/game_model_file.h"
+#include "poftool/archive/name_match.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-// The game data poftool takes models from (archive/game_data.h): a Descent
+// The game data poftool takes models from (poftool/archive/game_data.h): a Descent
 // 2 HAM with the add-on HAM and HXM files that go over it, or a registered
 // Descent 1 PIG, which holds its models and its bitmaps. Every file is told
 // by its content, not its name. The models come out as model files
-// (archive/game_model_file.h) named after what they are (robot07.pof,
-// pship.pof ...: archive/game_models.h).
+// (poftool/archive/game_model_file.h) named after what they are (robot07.pof,
+// pship.pof ...: poftool/archive/game_models.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "archive/game_data.h"
-#include "archive/game_models.h"
-#include "archive/pig.h"
+#include "poftool/archive/game_data.h"
+#include "poftool/archive/game_models.h"
+#include "poftool/archive/pig.h"
 #include "poftool/input_files.h"
 
 // What a file of the game is, by its content.

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "export/png.h"
+#include "poftool/export/png.h"
 #include "poftool/input_files.h"
 #include "poftool/model_output.h"
 #include "poftool/paths.h"
 #include "poftool/report.h"
 #include "poftool/texture_alpha.h"
-#include "scene/submodel_tree.h"
+#include "poftool/scene/submodel_tree.h"
 
 PluginSession::~PluginSession() { UnloadPlugin(api_); }
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "export/named_bytes.h"
+#include "poftool/export/named_bytes.h"
 #include "host/host_session.h"
 #include "poftool/model_import.h"
-#include "render/rasteriser.h"
-#include "scene/scene.h"
+#include "poftool/render/rasteriser.h"
+#include "poftool/scene/scene.h"
 
 // Keeps the plug-in loaded for as long as its deliveries are read.
 class PluginSession {
@@ -38,7 +38,7 @@ struct SceneUse {
 // own line) and warnings (missing textures, faces left out, groups that
 // stay out of the tree) on stderr. Unless `use.opaque`, texels of the
 // game's transparent colour become transparent (texture_alpha.h); with
-// `use.tree` the scene gets the model file's tree (scene/submodel_tree.h).
+// `use.tree` the scene gets the model file's tree (poftool/scene/submodel_tree.h).
 // `imported`, when given, keeps what the import delivered.
 bool ImportScene(const PluginApi& api, const std::string& model, const std::string& textures, float scale,
                  const SceneUse& use, Scene& scene, ImportedModel* imported = nullptr);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/file_bytes.h"
+#include "dll/common/file_bytes.h"
 
 struct InputFile {
   std::string path;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "export/gltf_writer.h"
-#include "export/obj_writer.h"
+#include "poftool/export/gltf_writer.h"
+#include "poftool/export/obj_writer.h"
 #include "poftool/commands.h"
 #include "poftool/import_and_write.h"
 #include "poftool/paths.h"

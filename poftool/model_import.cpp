@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "host/host_platform.h"
-#include "platform/platform.h"
-#include "pof/pof_parse.h"
+#include "dll/platform/platform.h"
+#include "dll/pof/pof_parse.h"
 #include "poftool/paths.h"
 #include "protocol/host_protocol.h"
-#include "texture/texture_slots.h"
+#include "dll/texture/texture_slots.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/named_bytes.h"
+#include "poftool/export/named_bytes.h"
 #include "poftool/output_files.h"
 
 // Writes all of `files` into the folder, or none of them: every name is

@@ -12,5 +12,5 @@ bool ReadModelTextureNames(const uint8_t* data, uint32_t size, std::vector<std::
 
 // The file names the plug-in's search "NAME*.bmp" reports for `name` among
 // `files`: none for a name it never searches (IsSearchableTextureName of
-// texture/texture_slots.h).
+// dll/texture/texture_slots.h).
 std::vector<std::string> FilesFoundForTexture(const std::string& name, const std::vector<std::string>& files);

@@ -1,10 +1,10 @@
 #include "poftool/prepare.h"
 
-#include "archive/game_data.h"
-#include "archive/hog.h"
-#include "archive/name_match.h"
-#include "archive/palette.h"
-#include "archive/pig.h"
+#include "poftool/archive/game_data.h"
+#include "poftool/archive/hog.h"
+#include "poftool/archive/name_match.h"
+#include "poftool/archive/palette.h"
+#include "poftool/archive/pig.h"
 #include "host/host_platform.h"
 #include "poftool/game_data_files.h"
 #include "poftool/input_files.h"
@@ -12,7 +12,7 @@
 #include "poftool/output_files.h"
 #include "poftool/paths.h"
 #include "poftool/texture_files.h"
-#include "texture/texture_slots.h"
+#include "dll/texture/texture_slots.h"
 
 namespace {
 

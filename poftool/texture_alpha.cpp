@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/byte_reader.h"
+#include "dll/common/byte_reader.h"
 #include "host/host_platform.h"
 #include "poftool/input_files.h"
 #include "poftool/model_textures.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/scene.h"
+#include "poftool/scene/scene.h"
 
 const uint8_t kTransparentIndex = 255;
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "archive/bmp_writer.h"
-#include "archive/game_models.h"
+#include "poftool/archive/bmp_writer.h"
+#include "poftool/archive/game_models.h"
 #include "poftool/paths.h"
 
 std::vector<std::string> TextureFileNames(const std::string& name, const PigTexture& texture) {

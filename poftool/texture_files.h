@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/palette.h"
-#include "archive/pig.h"
+#include "poftool/archive/palette.h"
+#include "poftool/archive/pig.h"
 #include "poftool/output_files.h"
 #include "poftool/report.h"
 

@@ -2,7 +2,7 @@
 // process alike: windows with their messages, and message boxes. It is a
 // shared library of its own, as the system's user interface DLL is on
 // Windows, so that a host and the plug-in it loads share one set of windows
-// and boxes. The plug-in reaches it only through platform/platform_native.cpp,
+// and boxes. The plug-in reaches it only through dll/platform/platform_native.cpp,
 // hosts and tests through host/host_platform_native.cpp.
 #pragma once
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/samples.h"
+#include "testing/samples.h"
 
 int main(int argc, char** argv) {
   std::string folder = argc > 1 ? argv[1] : "examples";

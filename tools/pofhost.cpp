@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/bmp_writer.h"
+#include "poftool/archive/bmp_writer.h"
 #include "host/host_session.h"
 #include "protocol/host_protocol.h"
 

@@ -1,0 +1,71 @@
+// One model of game data (poftool/archive/game_data.h) as a model file
+// (poftool/archive/pof_file.h) that the plug-in and the game read: what the data
+// holds of the model and of what uses it, in the chunks of the game's own
+// model files.
+//
+//   version 8    every chunk at a 4-byte offset of the file, the layout of
+//                the game's newest model files: the bytecode is read in
+//                place by readers that map a file whole, and the gun
+//                directions need version 7 or later
+//   TXTR         texture i: the name of the PIG bitmap that texture number
+//                i maps to (ModelTextures), in upper case as the game's
+//                own model files name their textures; a frame of an
+//                animation by the animation's name, as those files name
+//                it and as `poftool prepare` writes its frames, NAME#NN.bmp.
+//                A texture the PIG has no bitmap for is named after what
+//                the data gives: BITMAPk for a bitmap number k outside the
+//                PIG (0 is the game's bogus bitmap), TEXTUREi when the
+//                model's object bitmap pointer or object bitmap is missing;
+//                the plug-in shows its placeholder for it.
+//   OHDR, SOBJ   the model's radius and box; each submodel's parent,
+//                normal, point, offset, radius and where its code starts
+//   GUNS         for the model of a robot type (the lowest number of those
+//                that use it), the player ship or a reactor, in that order
+//                of precedence: a robot type's gun i on its gun submodel at
+//                its gun point (a gun on a submodel the model lacks, which
+//                the game takes for a submodel at the model's origin, on
+//                submodel 0, with a warning); the ship's eight gun points and a
+//                reactor's points and directions on submodel 0 (the data
+//                names no submodel for them). The data holds no direction
+//                for the guns of robots and of the ship: those point
+//                forward, (0, 0, 1), as every robot gun of the game's own
+//                files does.
+//   ANIM         for a robot type's model: five animation states, each
+//                submodel's angles from the joints that pose it
+//                (RobotAnimationPose), 0 for a submodel no joint names
+//                (the body, submodel 0, never turns)
+//   IDTA         the bytecode, unchanged
+// Submodel boxes, the simpler model, dying and dead models have no chunk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "poftool/archive/game_data.h"
+#include "poftool/archive/game_models.h"
+#include "poftool/archive/pig.h"
+#include "poftool/archive/pof_file.h"
+
+const int16_t kGameModelFileVersion = 8;
+
+struct GameModelFile {
+  PofFile file;
+  std::vector<ModelTexture> textures;  // one per texture number, as ModelTextures maps them
+  // The texture numbers that map to no bitmap of the PIG (named BITMAPk or
+  // TEXTUREi in the file).
+  std::vector<uint32_t> unmapped;
+  // Where the file holds other than the data says, and why.
+  std::vector<std::string> warnings;
+};
+
+// The name texture `number` of a model gets in its file (see above).
+std::string GameTextureName(const ModelTexture& texture, uint32_t number);
+
+// The file of `model` (one of DescribeGameModels(data)); `pig` names the
+// textures and may be null (then every texture is unmapped). False, with
+// `error`, when the data's model or its user does not make a sound model
+// file (CheckPofFile): a robot's joints outside the data, submodels whose
+// parents form no tree or whose code lies outside the bytecode.
+bool MakeGameModelFile(const GameData& data, const GameModel& model, const PigFile* pig, GameModelFile& out,
+                       std::string& error);

@@ -1,0 +1,65 @@
+// What poftool says of the placeholders a model's import received: a
+// texture with no image file the plug-in's search finds is missing, one
+// whose file it found but could not read is unreadable. The search is the
+// plug-in's own, name rule included.
+#include "poftool/model_import.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace {
+
+struct PlaceholderCase {
+  const char* name;
+  std::string texture;
+  std::vector<std::string> folders;  // made first, inside the model's folder
+  std::vector<std::string> files;    // written there, none of them a bitmap
+  bool missing;                      // else unreadable
+};
+
+void PrintTo(const PlaceholderCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaceholderKinds : public testing::TestWithParam<PlaceholderCase> {};
+
+TEST_P(PlaceholderKinds, FollowTheSearchOfThePlugIn) {
+  const PlaceholderCase& c = GetParam();
+  TempDir dir;
+  for (const std::string& f : c.folders) ASSERT_TRUE(MakeDirectory(dir.File(f))) << f;
+  for (const std::string& f : c.files) ASSERT_TRUE(dir.Write(f, Bytes{'n', 'o'})) << f;
+  ASSERT_TRUE(dir.Write("m.pof", PofBuilder(8).Textures({c.texture}).Bytecode(BytecodeBuilder().End().code).file));
+
+  ImportedModel model;
+  std::string error;
+  ASSERT_TRUE(ImportModel(LinkedPlugin(), dir.File("m.pof"), "", model, error)) << error;
+  ASSERT_TRUE(model.loaded) << model.failure;
+  const std::vector<std::string> named = {c.texture};
+  EXPECT_EQ(model.missingTextures, c.missing ? named : std::vector<std::string>());
+  EXPECT_EQ(model.unreadableTextures, c.missing ? std::vector<std::string>() : named);
+}
+
+const std::string kLongName(95, 'a');  // one more than the search takes
+
+INSTANTIATE_TEST_SUITE_P(
+    Textures, PlaceholderKinds,
+    testing::Values(
+        PlaceholderCase{"NoFile", "plain", {}, {}, true},
+        PlaceholderCase{"FileNotABitmap", "plain", {}, {"plain.bmp"}, false},
+        // The plug-in never searches these names; a file that a search of
+        // the system would find for them is none of the plug-in's.
+        PlaceholderCase{"NameTooLong", kLongName, {}, {kLongName + ".bmp"}, true},
+        PlaceholderCase{"NameWithSlash", "sub/x", {"sub"}, {"sub/x.bmp"}, true},
+#if defined(_WIN32)
+        PlaceholderCase{"NameWithBackslash", "sub\\x", {"sub"}, {"sub/x.bmp"}, true}
+#else
+        // Natively a backslash is part of a file name.
+        PlaceholderCase{"NameWithBackslash", "sub\\x", {}, {"sub\\x.bmp"}, true}
+#endif
+        ),
+    [](const testing::TestParamInfo<PlaceholderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
