@@ -4,12 +4,12 @@
 #include <map>
 #include <memory>
 
+#include "host/host_platform.h"
 #include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
-#include "host/host_platform.h"
 #include "testing/bmp_builder.h"
-#include "testing/test_support.h"
 #include "testing/samples.h"
+#include "testing/test_support.h"
 
 namespace {
 

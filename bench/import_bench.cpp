@@ -17,9 +17,9 @@
 #include "bench/bench_cases.h"
 #include "bench/bench_inputs.h"
 #include "dll/common/memory.h"
-#include "host/host_session.h"
 #include "dll/plugin/exports.h"
 #include "dll/records/records.h"
+#include "host/host_session.h"
 #include "testing/test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "poftool/archive/pof_file.h"
 #include "fuzz/fuzz_entries.h"
+#include "poftool/archive/pof_file.h"
 #include "testing/archive_samples.h"
 #include "testing/game_data_builder.h"
 #include "testing/jointed_sample.h"

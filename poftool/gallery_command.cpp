@@ -8,10 +8,10 @@
 #include <memory>
 #include <set>
 
+#include "poftool/commands.h"
 #include "poftool/export/gallery_page.h"
 #include "poftool/export/gltf_writer.h"
 #include "poftool/export/obj_writer.h"
-#include "poftool/commands.h"
 #include "poftool/import_and_write.h"
 #include "poftool/model_output.h"
 #include "poftool/paths.h"

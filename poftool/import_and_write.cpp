@@ -7,8 +7,8 @@
 #include "poftool/model_output.h"
 #include "poftool/paths.h"
 #include "poftool/report.h"
-#include "poftool/texture_alpha.h"
 #include "poftool/scene/submodel_tree.h"
+#include "poftool/texture_alpha.h"
 
 PluginSession::~PluginSession() { UnloadPlugin(api_); }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "poftool/export/named_bytes.h"
 #include "host/host_session.h"
+#include "poftool/export/named_bytes.h"
 #include "poftool/model_import.h"
 #include "poftool/render/rasteriser.h"
 #include "poftool/scene/scene.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "poftool/commands.h"
 #include "poftool/export/gltf_writer.h"
 #include "poftool/export/obj_writer.h"
-#include "poftool/commands.h"
 #include "poftool/import_and_write.h"
 #include "poftool/paths.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/host_platform.h"
 #include "dll/platform/platform.h"
 #include "dll/pof/pof_parse.h"
+#include "dll/texture/texture_slots.h"
+#include "host/host_platform.h"
 #include "poftool/paths.h"
 #include "protocol/host_protocol.h"
-#include "dll/texture/texture_slots.h"
 
 namespace {
 

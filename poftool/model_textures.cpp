@@ -1,9 +1,9 @@
 #include "poftool/model_textures.h"
 
-#include "poftool/archive/name_match.h"
-#include "poftool/archive/pof_file.h"
 #include "dll/pof/pof_parse.h"
 #include "dll/texture/texture_slots.h"
+#include "poftool/archive/name_match.h"
+#include "poftool/archive/pof_file.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 #include "poftool/prepare.h"
 
+#include "dll/texture/texture_slots.h"
+#include "host/host_platform.h"
 #include "poftool/archive/game_data.h"
 #include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
-#include "host/host_platform.h"
 #include "poftool/game_data_files.h"
 #include "poftool/input_files.h"
 #include "poftool/model_textures.h"
 #include "poftool/output_files.h"
 #include "poftool/paths.h"
 #include "poftool/texture_files.h"
-#include "dll/texture/texture_slots.h"
 
 namespace {
 

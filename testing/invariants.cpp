@@ -6,8 +6,8 @@
 
 #include "dll/common/file_bytes.h"
 #include "dll/common/memory.h"
-#include "protocol/host_protocol.h"
 #include "dll/records/record_list.h"
+#include "protocol/host_protocol.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "poftool/texture_alpha.h"
 #include "poftool/scene/scene.h"
 #include "poftool/scene/submodel_tree.h"
-#include "testing/test_support.h"
+#include "poftool/texture_alpha.h"
 #include "testing/jointed_sample.h"
 #include "testing/samples.h"
+#include "testing/test_support.h"
 
 namespace fixtures {
 

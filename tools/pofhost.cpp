@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "poftool/archive/bmp_writer.h"
 #include "host/host_session.h"
+#include "poftool/archive/bmp_writer.h"
 #include "protocol/host_protocol.h"
 
 namespace {

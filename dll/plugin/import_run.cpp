@@ -5,9 +5,9 @@
 
 #include "dll/common/memory.h"
 #include "dll/pof/pof_reader.h"
-#include "protocol/host_protocol.h"
 #include "dll/records/import_lists.h"
 #include "dll/records/texture_records.h"
+#include "protocol/host_protocol.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include "dll/common/byte_reader.h"
 #include "dll/common/memory.h"
-#include "dll/platform/platform.h"
 #include "dll/common/progress_sink.h"
+#include "dll/platform/platform.h"
 #include "dll/pof/bytecode_walk.h"
 #include "dll/pof/pof_reader.h"
 #include "dll/pof/texcoords.h"
-#include "protocol/records.h"
 #include "dll/records/import_lists.h"
+#include "protocol/records.h"
 
 // Safe for any stream: the bytecode comes from the file, so the run follows
 // the plug-in's bounded walk of it (dll/pof/bytecode_walk.h), which hands out an

@@ -1,8 +1,8 @@
 #include "dll/pof/texcoords.h"
 
-#include "protocol/records.h"
 #include "dll/records/import_lists.h"
 #include "dll/texture/texture_slots.h"
+#include "protocol/records.h"
 
 void FixedToTexel(const TexCorner& corner, int32_t* u, int32_t* v) {
   // The fraction only, rounded to 1/64 with halves up: repeats every 1.0.

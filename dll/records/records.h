@@ -2,7 +2,7 @@
 // records' layouts and types.
 #pragma once
 
-#include "protocol/records.h"
 #include "dll/records/import_lists.h"
 #include "dll/records/record_list.h"
 #include "dll/records/texture_records.h"
+#include "protocol/records.h"

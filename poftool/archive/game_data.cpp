@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "poftool/archive/pig.h"
 #include "dll/common/byte_reader.h"
 #include "dll/common/memory.h"
+#include "poftool/archive/pig.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "poftool/archive/name_match.h"
 #include "dll/common/byte_reader.h"
+#include "poftool/archive/name_match.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "poftool/archive/name_match.h"
-#include "poftool/archive/rle.h"
 #include "dll/common/byte_reader.h"
 #include "dll/common/checked_size.h"
+#include "poftool/archive/name_match.h"
+#include "poftool/archive/rle.h"
 
 namespace {
 

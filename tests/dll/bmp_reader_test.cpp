@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "dll/common/memory.h"
+#include "dll/texture/bmp_reader.h"
 #include "testing/bmp_builder.h"
 #include "testing/test_support.h"
-#include "dll/texture/bmp_reader.h"
 
 namespace {
 

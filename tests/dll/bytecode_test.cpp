@@ -10,8 +10,8 @@
 #include "dll/pof/bytecode.h"
 #include "dll/pof/pof_model.h"
 #include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "dll/texture/texture_slots.h"
+#include "testing/test_support.h"
 
 namespace {
 

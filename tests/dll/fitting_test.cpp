@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "dll/common/memory.h"
-#include "testing/bmp_builder.h"
-#include "testing/test_support.h"
 #include "dll/texture/bmp_reader.h"
 #include "dll/texture/fitting.h"
+#include "testing/bmp_builder.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dll/plugin/exports.h"
-#include "testing/test_support.h"
 #include "testing/invariants.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "dll/plugin/exports.h"
 #include "dll/common/memory.h"
+#include "dll/plugin/exports.h"
 #include "dll/plugin/import_run.h"
 #include "dll/records/records.h"
 #include "testing/test_support.h"

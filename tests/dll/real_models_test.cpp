@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "dll/plugin/exports.h"
+#include "dll/records/records.h"
 #include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
-#include "dll/plugin/exports.h"
 #include "poftool/model_textures.h"
 #include "poftool/paths.h"
 #include "poftool/prepare.h"
-#include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "testing/invariants.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "dll/plugin/exports.h"
 #include "dll/records/import_lists.h"
 #include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "dll/texture/texture_slots.h"
 #include "testing/invariants.h"
+#include "testing/test_support.h"
 
 namespace {
 

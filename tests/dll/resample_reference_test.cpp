@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dll/common/memory.h"
-#include "testing/test_support.h"
 #include "dll/texture/fitting.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "dll/plugin/exports.h"
 #include "dll/plugin/import_run.h"
 #include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "dll/texture/bmp_reader.h"
 #include "testing/invariants.h"
 #include "testing/samples.h"
+#include "testing/test_support.h"
 
 namespace {
 

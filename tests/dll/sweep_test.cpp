@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_support.h"
 #include "testing/invariants.h"
 #include "testing/samples.h"
+#include "testing/test_support.h"
 
 namespace {
 

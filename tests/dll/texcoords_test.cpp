@@ -2,8 +2,8 @@
 
 #include "dll/pof/texcoords.h"
 #include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "dll/texture/texture_slots.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_platform.h"
 #include "dll/platform/platform.h"
+#include "host/host_platform.h"
 #include "testing/test_support.h"
 
 namespace {

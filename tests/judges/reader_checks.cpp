@@ -23,18 +23,18 @@
 #include <set>
 #include <sstream>
 
+#include "dll/plugin/exports.h"
+#include "dll/records/records.h"
 #include "poftool/archive/pof_file.h"
 #include "poftool/export/obj_writer.h"
 #include "poftool/model_textures.h"
 #include "poftool/paths.h"
 #include "poftool/prepare.h"
 #include "poftool/texture_alpha.h"
-#include "dll/plugin/exports.h"
-#include "dll/records/records.h"
-#include "testing/scene_fixtures.h"
 #include "testing/archive_samples.h"
 #include "testing/game_data_builder.h"
 #include "testing/samples.h"
+#include "testing/scene_fixtures.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "dll/common/memory.h"
+#include "dll/texture/bmp_reader.h"
 #include "poftool/archive/bmp_writer.h"
 #include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
 #include "poftool/archive/rle.h"
-#include "dll/common/memory.h"
 #include "poftool/export/tinygltf.h"
-#include "dll/texture/bmp_reader.h"
 #include "testing/archive_builder.h"
 #include "testing/archive_samples.h"
 

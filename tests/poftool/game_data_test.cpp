@@ -18,13 +18,13 @@
 #include <tuple>
 #include <vector>
 
+#include "dll/plugin/exports.h"
 #include "poftool/archive/game_models.h"
 #include "poftool/archive/pig.h"
-#include "dll/plugin/exports.h"
-#include "testing/test_support.h"
 #include "testing/game_data_builder.h"
 #include "testing/invariants.h"
 #include "testing/pof_builder.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "dll/plugin/exports.h"
+#include "dll/records/records.h"
 #include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
-#include "dll/plugin/exports.h"
 #include "poftool/game_data_files.h"
 #include "poftool/paths.h"
 #include "poftool/prepare.h"
-#include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "testing/archive_samples.h"
 #include "testing/game_data_builder.h"
 #include "testing/invariants.h"
 #include "testing/pof_file_difference.h"
+#include "testing/test_support.h"
 
 namespace {
 

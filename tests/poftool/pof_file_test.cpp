@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "poftool/archive/hog.h"
-#include "poftool/archive/name_match.h"
 #include "dll/plugin/exports.h"
 #include "dll/pof/pof_parse.h"
-#include "testing/test_support.h"
+#include "poftool/archive/hog.h"
+#include "poftool/archive/name_match.h"
 #include "testing/invariants.h"
 #include "testing/pof_file_difference.h"
 #include "testing/samples.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "poftool/archive/palette.h"
 #include "dll/plugin/exports.h"
+#include "dll/records/records.h"
+#include "poftool/archive/palette.h"
 #include "poftool/output_files.h"
 #include "poftool/paths.h"
-#include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "testing/archive_samples.h"
+#include "testing/test_support.h"
 
 namespace {
 

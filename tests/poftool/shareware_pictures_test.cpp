@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "dll/plugin/exports.h"
-#include "poftool/prepare.h"
 #include "dll/records/records.h"
+#include "poftool/prepare.h"
 #include "poftool/render/rasteriser.h"
 #include "poftool/scene/scene.h"
 #include "testing/test_support.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "testing/session_probes.h"
 #include "dll/plugin/exports.h"
 #include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "testing/invariants.h"
+#include "testing/session_probes.h"
+#include "testing/test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define POFIMPORT_ADDRESS_CHECKER 1

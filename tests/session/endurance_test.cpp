@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "testing/session_probes.h"
 #include "dll/plugin/exports.h"
+#include "dll/records/records.h"
 #include "poftool/paths.h"
 #include "poftool/prepare.h"
-#include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "testing/invariants.h"
 #include "testing/samples.h"
+#include "testing/session_probes.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "testing/session_probes.h"
 #include "dll/plugin/exports.h"
 #include "dll/records/records.h"
-#include "testing/test_support.h"
 #include "testing/invariants.h"
+#include "testing/session_probes.h"
+#include "testing/test_support.h"
 
 namespace {
 
