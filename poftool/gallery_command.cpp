@@ -52,7 +52,9 @@ void AddMissing(std::vector<std::string>& names, const std::vector<std::string>&
 
 // Every model of the HOG in a folder of its own under DIR/models, with the
 // textures the PIG holds for it.
-bool PrepareArchiveModels(const GalleryOptions& o, const std::string& folder, std::vector<GalleryModel>& models) {
+// `source`: the file the models came from (the HAM, a registered PIG or the HOG).
+bool PrepareArchiveModels(const GalleryOptions& o, const std::string& folder, std::vector<GalleryModel>& models,
+                          std::string& source) {
   PrepareOptions options;
   options.hogPath = o.hog;
   options.pigPath = o.pig;
@@ -68,6 +70,7 @@ bool PrepareArchiveModels(const GalleryOptions& o, const std::string& folder, st
     return false;
   }
   for (const PreparedModel& p : prepared) {
+    source = p.source;
     GalleryModel m;
     m.name = p.name;
     m.path = p.modelPath;
@@ -164,7 +167,8 @@ int RunGallery(const GalleryOptions& o) {
     m.textures = o.textures;
     models.push_back(m);
   }
-  if (!o.hog.empty() && !PrepareArchiveModels(o, output, models)) return kExitFailure;
+  std::string source = o.ham.empty() ? o.hog : o.ham;
+  if (!o.hog.empty() && !PrepareArchiveModels(o, output, models, source)) return kExitFailure;
   OutputFolder folder;
   if (!OpenOutputFolder(o.output, o.force, folder, error)) {
     ReportError(o.output, error);
@@ -184,7 +188,7 @@ int RunGallery(const GalleryOptions& o) {
   }
 
   std::string page = MakeGalleryPage(
-      o.hog.empty() ? "Models" : "Models of " + NameOfPath(o.ham.empty() ? o.hog : o.ham), entries, o.size);
+      o.hog.empty() ? "Models" : "Models of " + NameOfPath(source), entries, o.size);
   std::vector<NamedBytes> files(1);
   files[0].name = "index.html";
   files[0].bytes.assign(page.begin(), page.end());

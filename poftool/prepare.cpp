@@ -332,6 +332,7 @@ bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, 
       m.warnings.insert(m.warnings.begin(), model.warnings.begin(), model.warnings.end());
     }
     if (!m.problems.empty() && ok) ok = FirstProblem(m, errorFile, error);
+    m.source = g.hasGameData ? g.gameDataPath : options.hogPath;
     out.push_back(std::move(m));
   }
   return ok;

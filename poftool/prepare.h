@@ -26,6 +26,7 @@ struct PrepareOptions {
 
 struct PreparedModel {
   std::string name;                  // the model as named in the HOG or the game data (or the .pof file's name)
+  std::string source;                // PrepareAllModels: the file it came from (the HAM, a PIG that holds models, the HOG)
   std::string folder;                // where it was written
   std::string modelPath;             // folder + the model's file name: import this with `folder` as the current folder;
                                      // empty when the model file itself could not be written

@@ -374,6 +374,8 @@ file(READ ${WORK}/gx/index.html page)
 expect("gallery of d2.ham" "${page}" "<title>Models of d2.ham</title>")
 poftool(0 gallery --hog registered.hog --pig descent.pig -o gy)
 expect("gallery of descent.pig" "${out}" "^wrote gy${sep}index.html: 12 models\n$")
+file(READ ${WORK}/gy/index.html page)
+expect("gallery of descent.pig" "${page}" "<title>Models of descent.pig</title>")
 poftool(2 gallery --ham d2.ham -o gz)
 expect("gallery --ham without --hog" "${err}" "--ham requires --hog")
 
