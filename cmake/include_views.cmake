@@ -42,11 +42,11 @@ pofimport_include_view(dll FOR dll SEES dll protocol standin)
 pofimport_include_view(host FOR host SEES host protocol standin)
 # poftool and the programs of tools/: the host's side, and of the plug-in
 # only the rules the tools follow to the letter (the bounded reader, the
-# checked sizes, file reading and the heap's limits, the wildcard match,
+# checked sizes, the limit of file reading, the wildcard match,
 # the chunk and bytecode walks, the texture-name rule, the directory
 # search).
 set(shared_rules
-  dll/common/byte_reader.h dll/common/checked_size.h dll/common/file_bytes.h dll/common/memory.h
+  dll/common/byte_reader.h dll/common/checked_size.h dll/common/file_bytes.h
   dll/common/wildcard.h dll/pof/pof_parse.h dll/pof/bytecode_walk.h dll/texture/texture_slots.h
   dll/platform/platform.h)
 pofimport_include_view(tools FOR poftool tools SEES poftool tools host protocol standin ${shared_rules})

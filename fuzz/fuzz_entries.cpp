@@ -30,6 +30,7 @@
 #include "poftool/export/gltf_writer.h"
 #include "poftool/export/obj_writer.h"
 #include "poftool/export/tinygltf.h"
+#include "poftool/model_textures.h"
 #include "poftool/render/rasteriser.h"
 #include "poftool/scene/scene.h"
 #include "poftool/scene/submodel_tree.h"
@@ -132,17 +133,12 @@ ImportOutcome ImportModelFile(const char* target, size_t inputSize) {
 }
 
 // The texture names that the plug-in looks up, as its own chunk walk reads
-// them: the first kTextureSlotCapacity.
+// them (those of the walk so far when the file is cut or broken).
 std::vector<std::string> TextureNames(const uint8_t* pof, size_t size) {
-  struct Collector : PofVisitor {
-    std::vector<std::string> names;
-    bool TextureName(uint32_t, uint32_t, const char* name, PofSpan) override {
-      if (names.size() < static_cast<size_t>(kTextureSlotCapacity)) names.push_back(name);
-      return true;
-    }
-  } collector;
-  if (size <= 0xFFFFFFFFu) ParsePof(pof, static_cast<uint32_t>(size), collector);
-  return collector.names;
+  std::vector<std::string> names;
+  std::string notAModel;
+  if (size <= 0xFFFFFFFFu) ReadModelTextureNames(pof, static_cast<uint32_t>(size), names, notAModel);
+  return names;
 }
 
 // The records a host would receive from the current lists, copied as the

@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <set>
 
+#include "poftool/archive/name_match.h"
 #include "poftool/commands.h"
 #include "poftool/export/gallery_page.h"
 #include "poftool/export/gltf_writer.h"
@@ -93,9 +93,7 @@ std::string UniqueFileStem(const std::string& name, std::set<std::string>& taken
   std::string base = ObjWord(name);
   std::string stem = base;
   for (int n = 2;; ++n) {
-    std::string key = stem;
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (taken.insert(key).second) return stem;
+    if (taken.insert(LowerCase(stem)).second) return stem;
     stem = base + "-" + std::to_string(n);
   }
 }

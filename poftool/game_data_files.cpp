@@ -55,6 +55,10 @@ GameFileKind KindOfGameFile(const uint8_t* data, uint32_t size, PigFile& pig) {
   return pig.layout == kPigDescent1Registered ? kGameFileRegisteredPig : kGameFileBitmapPig;
 }
 
+namespace {
+
+// What poftool says of a file that is no archive or game data it reads:
+// why it is none of them.
 std::string NotAGameFileReason(const uint8_t* data, uint32_t size) {
   PigFile pig;
   GameData d;
@@ -64,6 +68,8 @@ std::string NotAGameFileReason(const uint8_t* data, uint32_t size) {
   return "neither a HOG archive (no \"DHF\" at its start) nor a PIG file nor game data: " + pigError + "; " +
          dataError;
 }
+
+}  // namespace
 
 bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error) {
   PigFile pig;
@@ -140,13 +146,6 @@ GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model
   out.warnings = made.warnings;
   for (uint32_t i : made.unmapped) out.unmapped.push_back(UnmappedTexture(made.textures[i], i, pigPath));
   return out;
-}
-
-bool IsMacintoshPig(const uint8_t* data, uint32_t size, const PigFile& pig) {
-  if (pig.layout != kPigDescent1Registered) return false;
-  GameData d;
-  std::string error;
-  return ReadGameData(data, size, d, error) && d.layout == kGameDataDescent1MacPig;
 }
 
 bool ReadModelsOfFile(const InputFile& file, const std::string& hamPath, const std::vector<std::string>& overlayPaths,

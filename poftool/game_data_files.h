@@ -27,10 +27,6 @@ enum GameFileKind {
 // `pig` gets the PIG's bitmaps for the two kinds of PIG.
 GameFileKind KindOfGameFile(const uint8_t* data, uint32_t size, PigFile& pig);
 
-// What poftool says of a file that is no archive or game data it reads:
-// why it is none of them.
-std::string NotAGameFileReason(const uint8_t* data, uint32_t size);
-
 // The file's game data. False, with `error` saying what is wrong.
 bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error);
 
@@ -66,10 +62,6 @@ struct GameModelOutput {
 // `pig` names the textures (its path `pigPath` for the warnings).
 GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model, const PigFile& pig,
                                     const std::string& pigPath);
-
-// The Macintosh edition's PIG stores palette indices 0 and 255 swapped in
-// its bitmaps: true for a registered PIG of that edition.
-bool IsMacintoshPig(const uint8_t* data, uint32_t size, const PigFile& pig);
 
 // The models of `file` (a HAM, add-on HAM, HXM or registered PIG) as they
 // come out of it: those it holds, named and made from all the data they

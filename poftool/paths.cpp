@@ -1,6 +1,6 @@
 #include "poftool/paths.h"
 
-#include <cctype>
+#include "poftool/archive/name_match.h"
 
 namespace {
 
@@ -48,9 +48,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 std::string LowerExtension(const std::string& name) {
   size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || dot == 0) return "";
-  std::string ext = name.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
+  return LowerCase(name.substr(dot + 1));
 }
 
 std::string StemOfName(const std::string& name) {

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dll/common/checked_size.h"  // CheckedMulAdd, for the sizes of blocks
-
 void* AllocBytes(size_t n);
 void* AllocZeroedBytes(size_t n);
 void FreeBytes(void* p);

@@ -22,7 +22,6 @@
 
 const uint32_t kPofSignature = 0x4F505350;  // "PSPO"
 const uint32_t kPofFileHeaderBytes = 6;      // signature and version
-const uint32_t kPofChunkHeaderBytes = 8;     // id and length
 // What the walk takes of an OHDR and of an SOBJ, whatever their length says.
 const uint32_t kPofObjectHeaderBytes = 32;
 const uint32_t kPofSubmodelBytes = 48;

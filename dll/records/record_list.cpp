@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dll/common/checked_size.h"
 #include "dll/common/memory.h"
 
 namespace {

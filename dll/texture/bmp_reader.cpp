@@ -4,6 +4,7 @@
 
 #include "dll/common/byte_reader.h"
 #include "dll/common/file_bytes.h"
+#include "dll/common/checked_size.h"
 #include "dll/common/memory.h"
 
 // Safe for any input: every read is checked, and a byte that the file does

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dll/common/checked_size.h"
 #include "dll/common/memory.h"
 #include "dll/platform/platform.h"
 #include "dll/records/import_lists.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dll/common/byte_reader.h"
-#include "dll/common/memory.h"
+#include "dll/common/checked_size.h"
 #include "poftool/archive/pig.h"
 
 namespace {
@@ -364,9 +364,12 @@ struct TableReader {
     in.Skip(static_cast<uint32_t>(m.bytecodeSize));
     return true;
   }
-  bool DyingAndDead(std::vector<PolygonModel>& models, size_t first, uint32_t count) {
+  // Tables of `records` entries (`count` unless the table has a fixed
+  // size), the first `count` of them for models[first ...].
+  bool DyingAndDead(std::vector<PolygonModel>& models, size_t first, uint32_t count, uint32_t records = 0) {
     std::vector<int32_t> dying, dead;
-    if (!Int32s("dying models", count, dying) || !Int32s("dead models", count, dead)) return false;
+    if (records == 0) records = count;
+    if (!Int32s("dying models", records, dying) || !Int32s("dead models", records, dead)) return false;
     for (uint32_t i = 0; i < count; ++i) {
       models[first + i].dyingModel = dying[i];
       models[first + i].deadModel = dead[i];
@@ -431,12 +434,7 @@ bool ReadDescent1Models(TableReader& t, GameData& out) {
 bool ReadDescent1Rest(TableReader& t, bool macintosh, GameData& out) {
   out.layout = macintosh ? kGameDataDescent1MacPig : kGameDataDescent1Pig;
   if (!t.Skip("gauges", macintosh ? kD1MacGauges : kD1Gauges, 2)) return false;
-  std::vector<int32_t> dying, dead;
-  if (!t.Int32s("dying models", kD1Models, dying) || !t.Int32s("dead models", kD1Models, dead)) return false;
-  for (size_t i = 0; i < out.models.size(); ++i) {
-    out.models[i].dyingModel = dying[i];
-    out.models[i].deadModel = dead[i];
-  }
+  if (!t.DyingAndDead(out.models, 0, static_cast<uint32_t>(out.models.size()), kD1Models)) return false;
   if (!t.UInt16s("object bitmaps", kD1ObjectBitmaps, out.objectBitmaps) ||
       !t.UInt16s("object bitmap pointers", kD1ObjectBitmaps, out.objectBitmapPointers) ||
       !t.PlayerShipRecord(out.playerShip) || !t.Ignored("cockpits") || !t.Skip("cockpits", kD1Cockpits, 2) ||
@@ -649,17 +647,10 @@ bool ReadHxm(const uint8_t* data, uint32_t size, GameData& out, std::string& err
   for (int32_t i = 0; i < n; ++i)
     if (!HxmNumber(t, "joint", kD2MaxJoints, number) || !t.Joints(1, out.joints, number)) return false;
   if (!HxmCount(t, "polygon models", kPolymodelBytes + 8, n)) return false;
-  for (int32_t i = 0; i < n; ++i) {
-    ByteReader header;
-    if (!HxmNumber(t, "model", kD2MaxModels, number) || !t.Record("polygon models", kPolymodelBytes, header))
+  for (int32_t i = 0; i < n; ++i)
+    if (!HxmNumber(t, "model", kD2MaxModels, number) || !t.Models(1, out.models, number) ||
+        !t.Int32("dying model", out.models[number].dyingModel) || !t.Int32("dead model", out.models[number].deadModel))
       return false;
-    if (out.models.size() <= number) out.models.resize(number + 1);
-    PolygonModel& m = out.models[number];
-    m = PolygonModel();
-    ReadPolymodel(header, m);
-    if (!t.Bytecode(m, number) || !t.Int32("dying model", m.dyingModel) || !t.Int32("dead model", m.deadModel))
-      return false;
-  }
   const char* tables[] = {"object bitmaps", "object bitmap pointers"};
   std::vector<int32_t>* targets[] = {&out.objectBitmaps, &out.objectBitmapPointers};
   for (int k = 0; k < 2; ++k) {

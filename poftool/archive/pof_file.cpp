@@ -4,7 +4,7 @@
 
 #include "dll/common/byte_reader.h"
 #include "dll/common/file_bytes.h"
-#include "dll/common/memory.h"
+#include "dll/common/checked_size.h"
 #include "dll/pof/bytecode_walk.h"
 
 namespace {
