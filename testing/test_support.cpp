@@ -9,6 +9,8 @@
 #include "dll/common/memory.h"
 #include "dll/plugin/exports.h"
 #include "dll/records/import_lists.h"
+#include "poftool/archive/hog.h"
+#include "poftool/archive/name_match.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +184,26 @@ std::string SharedDataFile(const std::string& name) {
   if (PathExists(("Z:" + path).c_str())) return "Z:" + path;  // wine's drive for the Unix root
 #endif
   return "";
+}
+
+bool SharewareModelFiles(std::vector<SampleFile>& models, std::string& error) {
+  models.clear();
+  const std::string path = SharedDataFile("descent1-shareware.hog");
+  Bytes hog;
+  if (path.empty()) {
+    error = "no descent1-shareware.hog beside the project";
+    return false;
+  }
+  if (!ReadBytesFromFile(path, hog)) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::vector<HogEntry> entries;
+  if (!ReadHog(hog.data(), static_cast<uint32_t>(hog.size()), entries, error)) return false;
+  for (const HogEntry& e : entries)
+    if (e.name.size() > 4 && SameNameIgnoringCase(e.name.substr(e.name.size() - 4), ".pof"))
+      models.push_back({e.name, Bytes(hog.begin() + e.offset, hog.begin() + e.offset + e.size)});
+  return true;
 }
 
 std::string RunSetting(const char* name) {

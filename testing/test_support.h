@@ -9,6 +9,7 @@
 #include "host/host_platform.h"
 #include "host/host_session.h"
 #include "testing/pof_builder.h"
+#include "testing/samples.h"
 
 // A fresh empty folder under the system's temporary folder, removed with
 // everything in it when the object goes.
@@ -104,6 +105,11 @@ class BuiltModuleTest : public testing::Test {
 // The path of a file of the shared game data beside the project (it is not
 // part of it), or "" when it is not there.
 std::string SharedDataFile(const std::string& name);
+
+// The model files of the shareware HOG beside the project (its .pof
+// entries, in the archive's order). False, with `error` saying why, when
+// the HOG is not there or cannot be read.
+bool SharewareModelFiles(std::vector<SampleFile>& models, std::string& error);
 
 // A setting that a CTest entry gives the tests of its run (empty when unset).
 std::string RunSetting(const char* name);

@@ -12,7 +12,6 @@
 #include "dll/plugin/exports.h"
 #include "dll/records/records.h"
 #include "poftool/archive/hog.h"
-#include "poftool/archive/name_match.h"
 #include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
 #include "poftool/model_textures.h"
@@ -23,25 +22,17 @@
 
 namespace {
 
-bool IsModel(const std::string& name) {
-  return name.size() > 4 && SameNameIgnoringCase(name.substr(name.size() - 4), ".pof");
-}
-
 TEST(RealModels, EveryModelOfTheShareArchiveImports) {
-  std::string path = SharedDataFile("descent1-shareware.hog");
-  if (path.empty()) GTEST_SKIP() << "no game archive beside the project";
-  Bytes hog;
-  ASSERT_TRUE(ReadBytesFromFile(path, hog));
-  std::vector<HogEntry> entries;
+  if (SharedDataFile("descent1-shareware.hog").empty()) GTEST_SKIP() << "no game archive beside the project";
+  std::vector<SampleFile> files;
   std::string error;
-  ASSERT_TRUE(ReadHog(hog.data(), static_cast<uint32_t>(hog.size()), entries, error)) << error;
+  ASSERT_TRUE(SharewareModelFiles(files, error)) << error;
   int models = 0;
   TempDir dir;
   CurrentDirScope cd(dir.Path());
-  for (const HogEntry& e : entries) {
-    if (!IsModel(e.name)) continue;
+  for (const SampleFile& e : files) {
     ++models;
-    ASSERT_TRUE(dir.Write(e.name, Bytes(hog.begin() + e.offset, hog.begin() + e.offset + e.size)));
+    ASSERT_TRUE(dir.Write(e.name, e.bytes));
     ImportOutcome outcome = RunHostImport(LinkedPlugin(), e.name.c_str());
     EXPECT_EQ(outcome.result, 1) << e.name;
     EXPECT_EQ(CheckImportInvariants(outcome), "") << e.name;

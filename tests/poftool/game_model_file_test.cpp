@@ -19,7 +19,6 @@
 
 #include "dll/plugin/exports.h"
 #include "dll/records/records.h"
-#include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/game_data_files.h"
 #include "poftool/paths.h"
@@ -376,19 +375,15 @@ struct Shareware {
 bool LoadShareware(Shareware& s) {
   s.hogPath = SharedDataFile("descent1-shareware.hog");
   s.pigPath = SharedDataFile("descent1-shareware.pig");
-  Bytes hog;
-  if (s.hogPath.empty() || s.pigPath.empty() || !ReadBytesFromFile(s.hogPath, hog) ||
-      !ReadBytesFromFile(s.pigPath, s.pigBytes))
-    return false;
-  std::vector<HogEntry> entries;
+  if (s.hogPath.empty() || s.pigPath.empty() || !ReadBytesFromFile(s.pigPath, s.pigBytes)) return false;
+  std::vector<SampleFile> files;
   std::string error;
-  EXPECT_TRUE(ReadHog(hog.data(), static_cast<uint32_t>(hog.size()), entries, error)) << error;
+  EXPECT_TRUE(SharewareModelFiles(files, error)) << error;
   EXPECT_TRUE(ReadPig(s.pigBytes.data(), static_cast<uint32_t>(s.pigBytes.size()), s.pig, error)) << error;
-  for (const HogEntry& e : entries) {
-    if (e.name.size() < 5 || !SameNameIgnoringCase(e.name.substr(e.name.size() - 4), ".pof")) continue;
+  for (const SampleFile& f : files) {
     ShareModel m;
-    m.name = e.name;
-    m.file.assign(hog.begin() + e.offset, hog.begin() + e.offset + e.size);
+    m.name = f.name;
+    m.file = f.bytes;
     m.pof = ReadOrFail(m.file, m.name);
     s.models.push_back(m);
   }

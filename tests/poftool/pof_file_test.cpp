@@ -14,8 +14,6 @@
 
 #include "dll/plugin/exports.h"
 #include "dll/pof/pof_parse.h"
-#include "poftool/archive/hog.h"
-#include "poftool/archive/name_match.h"
 #include "testing/invariants.h"
 #include "testing/pof_file_difference.h"
 #include "testing/samples.h"
@@ -553,22 +551,11 @@ INSTANTIATE_TEST_SUITE_P(
 // the game's file byte for byte) or in version 8, and read again: every
 // field the same, and an import of the written file delivers what an
 // import of the game's file does.
-struct ShareModel {
-  std::string name;
-  Bytes file;
-};
-
-std::vector<ShareModel> ShareModels() {
-  std::vector<ShareModel> models;
-  std::string path = SharedDataFile("descent1-shareware.hog");
-  Bytes hog;
-  if (path.empty() || !ReadBytesFromFile(path, hog)) return models;
-  std::vector<HogEntry> entries;
+// The shareware models; none when the archive is not beside the project.
+std::vector<SampleFile> ShareModels() {
+  std::vector<SampleFile> models;
   std::string error;
-  if (!ReadHog(hog.data(), static_cast<uint32_t>(hog.size()), entries, error)) return models;
-  for (const HogEntry& e : entries)
-    if (e.name.size() > 4 && SameNameIgnoringCase(e.name.substr(e.name.size() - 4), ".pof"))
-      models.push_back({e.name, Bytes(hog.begin() + e.offset, hog.begin() + e.offset + e.size)});
+  if (!SharewareModelFiles(models, error)) models.clear();
   return models;
 }
 
@@ -576,15 +563,15 @@ class ShareModelsRoundTrip : public testing::TestWithParam<bool> {};
 
 TEST_P(ShareModelsRoundTrip, KeepsEveryFieldAndEveryDeliveredByte) {
   const bool toVersion8 = GetParam();
-  std::vector<ShareModel> models = ShareModels();
+  std::vector<SampleFile> models = ShareModels();
   if (models.empty()) GTEST_SKIP() << "no game archive beside the project";
   TempDir dir;
   CurrentDirScope cd(dir.Path());
   int withGuns = 0, withAnimation = 0;
-  for (const ShareModel& m : models) {
+  for (const SampleFile& m : models) {
     PofFile model;
     std::string error;
-    ASSERT_TRUE(ReadPofFile(m.file.data(), static_cast<uint32_t>(m.file.size()), model, error)) << m.name << ": " << error;
+    ASSERT_TRUE(ReadPofFile(m.bytes.data(), static_cast<uint32_t>(m.bytes.size()), model, error)) << m.name << ": " << error;
     withGuns += model.guns.empty() ? 0 : 1;
     withAnimation += model.hasAnimation ? 1 : 0;
     PofFile converted = model;
@@ -592,13 +579,13 @@ TEST_P(ShareModelsRoundTrip, KeepsEveryFieldAndEveryDeliveredByte) {
     Bytes written;
     ASSERT_TRUE(WritePofFile(converted, written, error)) << m.name << ": " << error;
     if (!toVersion8) {
-      EXPECT_EQ(written, m.file) << m.name;
+      EXPECT_EQ(written, m.bytes) << m.name;
     }
     PofFile again;
     ASSERT_TRUE(ReadPofFile(written.data(), static_cast<uint32_t>(written.size()), again, error)) << m.name << ": " << error;
     EXPECT_EQ(DescribePofFileDifference(converted, again), "") << m.name;
 
-    ASSERT_TRUE(dir.Write("game.pof", m.file));
+    ASSERT_TRUE(dir.Write("game.pof", m.bytes));
     ASSERT_TRUE(dir.Write("written.pof", written));
     ImportOutcome game = RunHostImport(LinkedPlugin(), "game.pof");
     ImportOutcome ours = RunHostImport(LinkedPlugin(), "written.pof");
