@@ -65,15 +65,24 @@ void ListGameModels(const GameData& data, const std::vector<GameModel>& models) 
   }
 }
 
+// The file a command reads and its kind; false, reported, when it cannot be
+// read.
+bool ReadCommandFile(const std::string& path, InputFile& file, PigFile& pig, GameFileKind& kind) {
+  std::string error;
+  if (!ReadInputFile(path, file, error)) {
+    ReportError(path, error);
+    return false;
+  }
+  kind = KindOfGameFile(file.Data(), file.Size(), pig);
+  return true;
+}
+
 int RunList(const ListCommand& c) {
   InputFile file;
-  std::string error;
-  if (!ReadInputFile(c.archive, file, error)) {
-    ReportError(c.archive, error);
-    return kExitFailure;
-  }
   PigFile pig;
-  const GameFileKind kind = KindOfGameFile(file.Data(), file.Size(), pig);
+  GameFileKind kind = kGameFileUnknown;
+  if (!ReadCommandFile(c.archive, file, pig, kind)) return kExitFailure;
+  std::string error;
   const bool isPig = kind == kGameFileBitmapPig || kind == kGameFileRegisteredPig;
   if (c.bitmaps && !isPig && kind != kGameFileUnknown) WrongFile(c.archive, "--bitmaps lists the bitmaps of a PIG file");
   if ((!c.ham.empty() || !c.hxm.empty()) && kind != kGameFileHam && kind != kGameFileOverlay)
@@ -222,7 +231,7 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
     if (!wanted) continue;
     made.push_back(MakeGameModelOutput(data, m, pig, pigPath));
     if (made.back().error.empty()) continue;
-    ReportError(c.archive, "model " + std::to_string(m.number) + " (" + made.back().fileName + "): " + made.back().error);
+    ReportError(c.archive, GameModelText(m) + ": " + made.back().error);
     broken = true;
   }
   if (broken) {
@@ -258,13 +267,10 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
 
 int RunExtract(const ExtractCommand& c) {
   InputFile file;
-  std::string error;
-  if (!ReadInputFile(c.archive, file, error)) {
-    ReportError(c.archive, error);
-    return kExitFailure;
-  }
   PigFile pig;
-  const GameFileKind kind = KindOfGameFile(file.Data(), file.Size(), pig);
+  GameFileKind kind = kGameFileUnknown;
+  if (!ReadCommandFile(c.archive, file, pig, kind)) return kExitFailure;
+  std::string error;
   if (kind == kGameFileHog) {
     if (!c.pig.empty() || !c.ham.empty() || !c.hxm.empty())
       WrongFile(c.archive, "a HOG archive's entries need no --pig, --ham or --hxm");
@@ -315,27 +321,18 @@ int RunTextures(const TexturesCommand& c) {
     return kExitFailure;
   }
   // The models of --ham, or of a PIG that holds models.
-  GameData data;
-  std::string dataPath, errorFile;
-  bool hasData = false;
-  if (!c.ham.empty()) {
-    if (!ReadGameDataWithOverlays(c.ham, c.hxm, data, errorFile, error)) {
-      ReportError(errorFile, error);
-      return kExitFailure;
-    }
-    hasData = true;
-    dataPath = c.ham;
-  } else if (pig.layout == kPigDescent1Registered) {
-    hasData = ReadGameData(pigFile.Data(), pigFile.Size(), data, error);
-    dataPath = c.pig;
+  ModelsOfGameData game;
+  std::string errorFile;
+  if (!ReadModelsOfGameData(c.ham, c.hxm, c.pig, pigFile, pig, game, errorFile, error)) {
+    ReportError(errorFile, error);
+    return kExitFailure;
   }
   std::vector<std::string> names;
   std::string modelShown = c.model;  // for the line of missing names
-  const std::vector<GameModel> models = hasData ? GameModelsOf(data) : std::vector<GameModel>();
-  if (const GameModel* gameModel = c.model.empty() ? nullptr : FindGameModel(models, c.model)) {
-    GameModelOutput made = MakeGameModelOutput(data, *gameModel, pig, c.pig);
+  if (const GameModel* gameModel = c.model.empty() ? nullptr : FindGameModel(game.models, c.model)) {
+    GameModelOutput made = MakeGameModelOutput(game.data, *gameModel, pig, c.pig);
     if (!made.error.empty()) {
-      ReportError(dataPath, "model " + std::to_string(gameModel->number) + " (" + made.fileName + "): " + made.error);
+      ReportError(game.path, GameModelText(*gameModel) + ": " + made.error);
       return kExitFailure;
     }
     for (const std::string& n : made.textures) AddOnce(names, n);
@@ -361,7 +358,7 @@ int RunTextures(const TexturesCommand& c) {
   source.pigSize = pigFile.Size();
   source.pig = &pig;
   source.palette = &palette;
-  source.macintosh = hasData && data.layout == kGameDataDescent1MacPig;
+  source.macintosh = game.macintosh;
   int exitCode = kExitSuccess;
   std::string missing;
   for (const std::string& name : names) {

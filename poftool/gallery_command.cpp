@@ -52,7 +52,8 @@ void AddMissing(std::vector<std::string>& names, const std::vector<std::string>&
 
 // Every model of the HOG in a folder of its own under DIR/models, with the
 // textures the PIG holds for it.
-// `source`: the file the models came from (the HAM, a registered PIG or the HOG).
+// `source`: on entry the HAM or the HOG, on return the file the models came
+// from (a registered PIG holds its own).
 bool PrepareArchiveModels(const GalleryOptions& o, const std::string& folder, std::vector<GalleryModel>& models,
                           std::string& source) {
   PrepareOptions options;
@@ -63,14 +64,14 @@ bool PrepareArchiveModels(const GalleryOptions& o, const std::string& folder, st
   options.force = o.force;
   std::vector<PreparedModel> prepared;
   std::string errorFile, error;
-  std::fprintf(stderr, "poftool: preparing the models of %s\n", (o.ham.empty() ? o.hog : o.ham).c_str());
+  std::fprintf(stderr, "poftool: preparing the models of %s\n", source.c_str());
   bool ok = PrepareAllModels(options, JoinPath(folder, kModelsFolder), prepared, errorFile, error);
   if (!ok && prepared.empty()) {
     ReportError(errorFile, error);
     return false;
   }
+  if (!prepared.empty()) source = prepared.front().source;
   for (const PreparedModel& p : prepared) {
-    source = p.source;
     GalleryModel m;
     m.name = p.name;
     m.path = p.modelPath;
@@ -153,8 +154,8 @@ int RunGallery(const GalleryOptions& o) {
   // Archives that cannot be read leave no folder behind: the models are
   // prepared first, and only then is the gallery's folder opened.
   const std::string output = o.output.empty() ? "." : o.output;
-  if (!o.hog.empty() && PathExists(output.c_str()) && !IsFolder(output.c_str())) {
-    ReportError(o.output, "exists and is not a folder");
+  if (!o.hog.empty() && !CheckOutputFolder(output, error)) {
+    ReportError(o.output, error);
     return kExitFailure;
   }
   std::vector<GalleryModel> models;

@@ -117,6 +117,25 @@ bool ReadGameDataWithOverlays(const std::string& hamPath, const std::vector<std:
   return ApplyOverlayFiles(data, overlayPaths, errorFile, error);
 }
 
+bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::string>& overlayPaths,
+                          const std::string& pigPath, const InputFile& pigFile, const PigFile& pig,
+                          ModelsOfGameData& out, std::string& errorFile, std::string& error) {
+  out = ModelsOfGameData();
+  if (!hamPath.empty()) {
+    if (!ReadGameDataWithOverlays(hamPath, overlayPaths, out.data, errorFile, error)) return false;
+    out.path = hamPath;
+  } else if (pig.layout == kPigDescent1Registered) {
+    if (!ReadGameData(pigFile.Data(), pigFile.Size(), out.data, out.whyNone)) return true;
+    out.path = pigPath;
+    out.macintosh = out.data.layout == kGameDataDescent1MacPig;
+  } else {
+    return true;
+  }
+  out.has = true;
+  out.models = GameModelsOf(out.data);
+  return true;
+}
+
 std::vector<GameModel> GameModelsOf(const GameData& data, const GameData* file) {
   std::vector<GameModel> all = DescribeGameModels(data);
   if (!file) return all;
@@ -131,6 +150,10 @@ const GameModel* FindGameModel(const std::vector<GameModel>& models, const std::
   for (const GameModel& m : models)
     if (SameNameIgnoringCase(m.name, name) || SameNameIgnoringCase(m.name + ".pof", name)) return &m;
   return nullptr;
+}
+
+std::string GameModelText(const GameModel& m) {
+  return "model " + std::to_string(m.number) + " (" + m.name + ".pof)";
 }
 
 GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model, const PigFile& pig,

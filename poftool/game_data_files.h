@@ -36,6 +36,24 @@ bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error)
 bool ReadGameDataWithOverlays(const std::string& hamPath, const std::vector<std::string>& overlayPaths,
                               GameData& data, std::string& errorFile, std::string& error);
 
+// The game data a command takes its models from: that of the HAM
+// (`hamPath`, with the add-on HAM and HXM files of `overlayPaths` over it)
+// when one is given, or else that of a registered Descent 1 PIG (`pig`,
+// read from `pigFile` at `pigPath`), which holds its own models.
+struct ModelsOfGameData {
+  bool has = false;  // false: the models come from elsewhere (a HOG's .pof entries)
+  std::string path;  // the HAM or the PIG
+  std::string whyNone;  // why a PIG of the registered layout gives none
+  GameData data;
+  std::vector<GameModel> models;
+  bool macintosh = false;  // a Macintosh edition's PIG: its bitmaps swap palette indices 0 and 255
+};
+// False when the HAM or an overlay cannot be read: `errorFile` and `error`
+// say why.
+bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::string>& overlayPaths,
+                          const std::string& pigPath, const InputFile& pigFile, const PigFile& pig,
+                          ModelsOfGameData& out, std::string& errorFile, std::string& error);
+
 // The models of `data` by their names, or of them only those whose
 // numbers `file` holds itself (an add-on HAM or HXM applied over `data`,
 // or the base itself): named from all of `data`.
@@ -44,6 +62,9 @@ std::vector<GameModel> GameModelsOf(const GameData& data, const GameData* file =
 // A model named by MODEL as a user gives it: "robot07" or "robot07.pof",
 // in any case. Null when none is.
 const GameModel* FindGameModel(const std::vector<GameModel>& models, const std::string& name);
+
+// How poftool names a model of game data in its lines: "model 12 (robot07.pof)".
+std::string GameModelText(const GameModel& m);
 
 // One model's file, made in memory.
 struct GameModelOutput {

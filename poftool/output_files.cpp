@@ -70,14 +70,18 @@ bool IsPlainFileName(const std::string& name, std::string& why) {
   return true;
 }
 
+bool CheckOutputFolder(const std::string& path, std::string& error) {
+  const std::string folder = path.empty() ? "." : path;
+  if (IsFolder(folder.c_str()) || !PathExists(folder.c_str())) return true;
+  error = "exists and is not a folder";
+  return false;
+}
+
 bool OpenOutputFolder(const std::string& path, bool force, OutputFolder& out, std::string& error) {
   out.path = path.empty() ? "." : path;
   out.force = force;
   if (IsFolder(out.path.c_str())) return true;
-  if (PathExists(out.path.c_str())) {
-    error = "exists and is not a folder";
-    return false;
-  }
+  if (!CheckOutputFolder(out.path, error)) return false;
   if (!MakeFolder(out.path.c_str())) {
     error = "cannot create the folder";
     return false;

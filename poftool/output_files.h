@@ -19,6 +19,10 @@ struct OutputFolder {
   bool force = false;  // replace files that exist
 };
 
+// False, with `error` saying why, when `path` ("" for the current folder)
+// exists and is not a folder, so that nothing can be written into it.
+bool CheckOutputFolder(const std::string& path, std::string& error);
+
 // Creates the folder (and its parents) when it is missing.
 bool OpenOutputFolder(const std::string& path, bool force, OutputFolder& out, std::string& error);
 

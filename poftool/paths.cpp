@@ -12,6 +12,9 @@ const bool kWindowsPaths = false;
 const char kSeparator = '/';
 #endif
 
+// Windows' paths end a folder at '/', at a backslash and at a drive's ':'; others at '/'.
+bool IsPathSeparator(char c) { return c == '/' || (kWindowsPaths && (c == '\\' || c == ':')); }
+
 // Where the name part of the path begins: after its last separator.
 size_t NameStart(const std::string& path) {
   for (size_t i = path.size(); i > 0; --i)
@@ -20,8 +23,6 @@ size_t NameStart(const std::string& path) {
 }
 
 }  // namespace
-
-bool IsPathSeparator(char c) { return c == '/' || (kWindowsPaths && (c == '\\' || c == ':')); }
 
 std::string FolderOfPath(const std::string& path) {
   size_t start = NameStart(path);

@@ -6,8 +6,6 @@
 
 #include <string>
 
-bool IsPathSeparator(char c);
-
 // The folder part of a path ("" for a bare name) and the name part: what
 // follows the last separator ("" when the path ends in one).
 std::string FolderOfPath(const std::string& path);

@@ -24,12 +24,7 @@ struct GameFiles {
   PigFile pig;
   Palette palette = {};
   // The game data, when the models come from there.
-  bool hasGameData = false;
-  std::string gameDataPath;   // the HAM or the PIG
-  std::string gameDataError;  // why a PIG of the registered layout gives none
-  GameData data;
-  std::vector<GameModel> models;
-  bool macintosh = false;
+  ModelsOfGameData game;
 
   TextureSource Source() const {
     TextureSource s;
@@ -37,7 +32,7 @@ struct GameFiles {
     s.pigSize = pigFile.Size();
     s.pig = &pig;
     s.palette = &palette;
-    s.macintosh = macintosh;
+    s.macintosh = game.macintosh;
     return s;
   }
 };
@@ -62,21 +57,10 @@ bool HoldsPofEntries(const std::vector<HogEntry>& hog) {
 
 // The game data of --ham (with --hxm), or of a PIG that holds models.
 bool LoadGameData(const PrepareOptions& options, GameFiles& g, std::string& errorFile, std::string& error) {
-  if (!options.hamPath.empty()) {
-    if (!ReadGameDataWithOverlays(options.hamPath, options.hxmPaths, g.data, errorFile, error)) return false;
-    g.gameDataPath = options.hamPath;
-  } else if (!options.hxmPaths.empty()) {
+  if (options.hamPath.empty() && !options.hxmPaths.empty())
     return Fail(errorFile, error, options.hxmPaths[0], "goes over a HAM: give that with --ham");
-  } else if (g.pig.layout == kPigDescent1Registered) {
-    if (!ReadGameData(g.pigFile.Data(), g.pigFile.Size(), g.data, g.gameDataError)) return true;
-    g.gameDataPath = options.pigPath;
-    g.macintosh = g.data.layout == kGameDataDescent1MacPig;
-  } else {
-    return true;
-  }
-  g.hasGameData = true;
-  g.models = GameModelsOf(g.data);
-  return true;
+  return ReadModelsOfGameData(options.hamPath, options.hxmPaths, options.pigPath, g.pigFile, g.pig, g.game, errorFile,
+                              error);
 }
 
 // `modelIsFile`: the model to prepare is a file, which needs no HOG.
@@ -92,7 +76,7 @@ bool LoadGameFiles(const PrepareOptions& options, bool modelIsFile, GameFiles& g
   if (!ReadInputFile(options.pigPath, g.pigFile, why) || !ReadPig(g.pigFile.Data(), g.pigFile.Size(), g.pig, why))
     return Fail(errorFile, error, options.pigPath, why);
   if (!LoadGameData(options, g, errorFile, error)) return false;
-  if (!g.hasHog && (options.palettePath.empty() || (!modelIsFile && !g.hasGameData)))
+  if (!g.hasHog && (options.palettePath.empty() || (!modelIsFile && !g.game.has)))
     return Fail(errorFile, error, "", "no HOG archive given (--hog): it holds the models and the palette");
   if (!options.palettePath.empty()) {
     InputFile paletteFile;
@@ -188,9 +172,6 @@ void PrepareLoaded(const GameFiles& g, const std::string& modelName, const uint8
   WarnOfClashes(output.path, textures, ownFiles, out);
 }
 
-// "model 12 (robot07.pof)"
-std::string ModelText(const GameModel& m) { return "model " + std::to_string(m.number) + " (" + m.name + ".pof)"; }
-
 bool FirstProblem(const PreparedModel& m, std::string& errorFile, std::string& error) {
   if (m.problems.empty()) return true;
   return Fail(errorFile, error, m.problems[0].file, m.problems[0].what);
@@ -218,11 +199,11 @@ bool PrepareModel(const PrepareOptions& options, const std::string& model, const
     AddProblem(out, errorFile, error);
     return false;
   }
-  const GameModel* gameModel = g.hasGameData && IsBareName(model) ? FindGameModel(g.models, model) : nullptr;
+  const GameModel* gameModel = g.game.has && IsBareName(model) ? FindGameModel(g.game.models, model) : nullptr;
   if (gameModel) {
-    GameModelOutput made = MakeGameModelOutput(g.data, *gameModel, g.pig, options.pigPath);
+    GameModelOutput made = MakeGameModelOutput(g.game.data, *gameModel, g.pig, options.pigPath);
     if (!made.error.empty()) {
-      Fail(errorFile, error, g.gameDataPath, ModelText(*gameModel) + ": " + made.error);
+      Fail(errorFile, error, g.game.path, GameModelText(*gameModel) + ": " + made.error);
       AddProblem(out, errorFile, error);
       return false;
     }
@@ -241,12 +222,12 @@ bool PrepareModel(const PrepareOptions& options, const std::string& model, const
     return FirstProblem(out, errorFile, error);
   }
   if (!isFile) {
-    if (!g.gameDataError.empty() && !HoldsPofEntries(g.hog)) {
+    if (!g.game.whyNone.empty() && !HoldsPofEntries(g.hog)) {
       // The models would have come from the PIG.
-      Fail(errorFile, error, options.pigPath, g.gameDataError);
+      Fail(errorFile, error, options.pigPath, g.game.whyNone);
     } else {
       std::string where;
-      if (g.hasGameData) where += "a model of " + g.gameDataPath;
+      if (g.game.has) where += "a model of " + g.game.path;
       if (g.hasHog) where += (where.empty() ? "an entry of " : ", an entry of ") + options.hogPath;
       Fail(errorFile, error, model, where.empty() ? "no such file" : "is neither " + where + " nor a file");
     }
@@ -279,14 +260,14 @@ bool MakeAllGameModels(const GameFiles& g, const std::string& pigPath, std::vect
                        std::string& errorFile, std::string& error) {
   size_t failed = 0;
   std::string first;
-  for (const GameModel& m : g.models) {
-    made.push_back(MakeGameModelOutput(g.data, m, g.pig, pigPath));
+  for (const GameModel& m : g.game.models) {
+    made.push_back(MakeGameModelOutput(g.game.data, m, g.pig, pigPath));
     if (made.back().error.empty()) continue;
-    if (failed++ == 0) first = ModelText(m) + ": " + made.back().error;
+    if (failed++ == 0) first = GameModelText(m) + ": " + made.back().error;
   }
   if (failed == 0) return true;
   made.clear();
-  return Fail(errorFile, error, g.gameDataPath,
+  return Fail(errorFile, error, g.game.path,
               first + (failed > 1 ? " (and " + std::to_string(failed - 1) + " more of its models)" : std::string()) +
                   "; nothing written");
 }
@@ -300,12 +281,12 @@ bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, 
   if (!LoadGameFiles(options, false, g, errorFile, error)) return false;
   std::vector<ModelToPrepare> models;
   std::vector<GameModelOutput> made;
-  if (g.hasGameData) {
+  if (g.game.has) {
     if (!MakeAllGameModels(g, options.pigPath, made, errorFile, error)) return false;
     for (const GameModelOutput& m : made)
       models.push_back({m.fileName, m.bytes.data(), static_cast<uint32_t>(m.bytes.size()), m.warnings});
-  } else if (!g.gameDataError.empty() && !HoldsPofEntries(g.hog)) {
-    return Fail(errorFile, error, options.pigPath, g.gameDataError);
+  } else if (!g.game.whyNone.empty() && !HoldsPofEntries(g.hog)) {
+    return Fail(errorFile, error, options.pigPath, g.game.whyNone);
   } else {
     for (const HogEntry& entry : g.hog)
       if (EndsWithPof(entry.name)) models.push_back({entry.name, g.hogFile.Data() + entry.offset, entry.size, {}});
@@ -332,7 +313,7 @@ bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, 
       m.warnings.insert(m.warnings.begin(), model.warnings.begin(), model.warnings.end());
     }
     if (!m.problems.empty() && ok) ok = FirstProblem(m, errorFile, error);
-    m.source = g.hasGameData ? g.gameDataPath : options.hogPath;
+    m.source = g.game.has ? g.game.path : options.hogPath;
     out.push_back(std::move(m));
   }
   return ok;

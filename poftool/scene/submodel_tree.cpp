@@ -37,18 +37,20 @@ bool TurnFromFront(const PofVector& d, Quaternion& turn) {
   return true;
 }
 
-}  // namespace
-
-std::string TablesLeftOut(const std::string& why) {
-  return "the model file's submodels, guns and animation states are left out (" + why +
-         "); every group stays at the top level, placed as the host received it";
-}
-
+// The game's names of its robots' animation states, in the order of the
+// file's states; a state behind them is called "state N".
 std::string AnimationStateName(size_t state) {
   // The game's robot states (AS_REST ... AS_FLINCH), in its order.
   static const char* const kNames[] = {"rest", "alert", "fire", "recoil", "flinch"};
   if (state < sizeof kNames / sizeof kNames[0]) return kNames[state];
   return "state " + std::to_string(state);
+}
+
+}  // namespace
+
+std::string TablesLeftOut(const std::string& why) {
+  return "the model file's submodels, guns and animation states are left out (" + why +
+         "); every group stays at the top level, placed as the host received it";
 }
 
 std::vector<std::string> PlaceSubmodels(Scene& scene, const PofFile& model) {

@@ -9,10 +9,6 @@
 #include "poftool/archive/pof_file.h"
 #include "poftool/scene/scene.h"
 
-// The game's names of its robots' animation states, in the order of the
-// file's states; a state behind them is called "state N".
-std::string AnimationStateName(size_t state);
-
 // Gives the scene the tree of `model` (the file the import read): its
 // submodels, guns and animation states, and every group node the submodel
 // whose code the group begins, as the plug-in's interpreter tied them (the
