@@ -12,11 +12,6 @@
 
 namespace samples {
 
-// A square facing the front around (0, 0, z), clockwise seen from there.
-inline std::vector<P> Square(int32_t half, int32_t z = 0) {
-  return {{half, half, z}, {-half, half, z}, {-half, -half, z}, {half, -half, z}};
-}
-
 // A robot as the game's are built: submodel 0 the body at the top, 1 an
 // arm on it, 2 a hand on the arm (three levels), 3 a second arm on the
 // body; each a flat square of its own colour around its own origin. The
@@ -65,13 +60,13 @@ inline PofFile JointedPof(const JointedOptions& options = JointedOptions()) {
     s.parent = parents[m];
     s.offset = offsets[m];
     s.codeOffset = code.Position();
-    code.SubmodelPoints(Square(kOne / 4));
+    code.SubmodelPoints(FrontSquare(kOne / 4));
     code.FlatPolygon(colours[m], {point, point + 1, point + 2, point + 3});
     point += 4;
   }
   if (options.untiedGroup) {
     code.Opaque(8, 4);  // so that the group starts where no submodel's code does
-    code.SubmodelPoints(Square(kOne / 4, 2 * kOne));
+    code.SubmodelPoints(FrontSquare(kOne / 4, 2 * kOne));
     code.FlatPolygon(0x7FFF, {point, point + 1, point + 2, point + 3});
   }
   code.End();

@@ -18,6 +18,10 @@ inline void PutI32(Bytes& b, int32_t v) {
   uint32_t u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>((u >> (8 * i)) & 0xFF));
 }
+// The little-endian int32 at `at` of `b` set to v.
+inline void SetI32At(Bytes& b, size_t at, int32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
+}
 inline void PutText(Bytes& b, const std::string& s) {
   for (char c : s) b.push_back(static_cast<uint8_t>(c));
 }

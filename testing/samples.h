@@ -22,6 +22,13 @@ typedef BytecodeBuilder::Corner C;
 
 const int32_t kOne = kFixedOne;
 
+// A square in the game's axes facing the front (+z), its corners clockwise
+// as seen from there, the game's way: the viewer's top-left, top-right,
+// bottom-right, bottom-left. The viewer's left is +x.
+inline std::vector<P> FrontSquare(int32_t half, int32_t z = 0, int32_t cx = 0, int32_t cy = 0) {
+  return {{cx + half, cy + half, z}, {cx - half, cy + half, z}, {cx - half, cy - half, z}, {cx + half, cy - half, z}};
+}
+
 inline std::vector<P> CubePoints(int32_t half) {
   return {{-half, -half, -half}, {half, -half, -half}, {half, half, -half}, {-half, half, -half},
           {-half, -half, half},  {half, -half, half},  {half, half, half},  {-half, half, half}};

@@ -52,12 +52,7 @@ inline Bytes SolidBitmap(uint8_t red, uint8_t green, uint8_t blue, int32_t side 
   return MakeBmp24(side, side, pixels);
 }
 
-// A square in the game's axes facing the front (+z), its corners clockwise
-// as seen from there, the game's way: the viewer's top-left, top-right,
-// bottom-right, bottom-left. The viewer's left is +x.
-inline std::vector<P> FrontSquare(int32_t half, int32_t z = 0, int32_t cx = 0, int32_t cy = 0) {
-  return {{cx + half, cy + half, z}, {cx - half, cy + half, z}, {cx - half, cy - half, z}, {cx + half, cy - half, z}};
-}
+using samples::FrontSquare;
 
 struct Plate {
   std::vector<P> corners;
@@ -162,7 +157,6 @@ using samples::JointedAngles;
 using samples::JointedModel;
 using samples::JointedOptions;
 using samples::JointedPof;
-using samples::kJointedSubmodels;
 
 // The scene as convert builds it from the model file, with the file's own
 // tree where the tools read the file; `warnings` what the user is told.

@@ -16,8 +16,7 @@ Bytes Cut(Bytes b, size_t size) {
 
 Bytes WithCount(const BuiltGameData& built, const char* table, int32_t count) {
   Bytes b = built.bytes;
-  const size_t at = built.CountAt(table);
-  for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i));
+  SetI32At(b, built.CountAt(table), count);
   return b;
 }
 

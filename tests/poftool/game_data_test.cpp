@@ -562,8 +562,7 @@ size_t TablesEnd(const Bytes& pig) {
 // it leaves and then its bitmaps.
 size_t ReadEnd(FileKind kind, const Bytes& file) {
   if (kind == kHam3 || kind == kHam2) return file.size() - 64;
-  if (kind == kPigPc) return TablesEnd(file) - 3600;
-  if (kind == kPigMac) return TablesEnd(file) - 3600;
+  if (kind == kPigPc || kind == kPigMac) return TablesEnd(file) - 3600;
   return file.size();
 }
 
@@ -605,10 +604,7 @@ TEST_P(DamagedGameData, CutShortAtEveryLengthFailsCleanly) {
   Bytes moved = file;
   for (size_t n = 0; n <= last; ++n) {
     const bool exact = !pig || n % 61 == 0 || n + 8 > end;
-    if (pig && n >= 4) {
-      const uint32_t at = static_cast<uint32_t>(n);
-      for (int k = 0; k < 4; ++k) moved[static_cast<size_t>(k)] = static_cast<uint8_t>(at >> (8 * k));
-    }
+    if (pig && n >= 4) SetI32At(moved, 0, static_cast<int32_t>(n));
     const Bytes& source = pig && n >= 4 ? moved : file;
     uint8_t* copy = nullptr;
     const uint8_t* data = source.data();
@@ -651,7 +647,7 @@ TEST_P(DamagedGameData, CorruptedCountsNameTheirTable) {
     if (pig && count.first == "reactor guns") values = {-1, 5};
     for (int32_t v : values) {
       Bytes file = built.bytes;
-      for (int k = 0; k < 4; ++k) file[count.second + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+      SetI32At(file, count.second, v);
       GameData d;
       std::string error;
       const bool ok = Read(file, d, error);
@@ -694,7 +690,7 @@ Bytes HamWith(void (*change)(GameData&), int32_t version = 3) {
 }
 
 Bytes WithInt32At(Bytes b, size_t at, int32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+  SetI32At(b, at, v);
   return b;
 }
 

@@ -601,10 +601,10 @@ TEST(DemoHamModels, EveryOneComesOutAndImportsWithItsTextures) {
   };
   PigBuilder bitmaps(PigBuilder::kDescent2);
   for (int32_t b = 1; b <= highest; ++b) bitmaps.Still(bitmapName(b), 8, 8, Bytes(64, static_cast<uint8_t>(b)));
+  const Bytes pigBytes = bitmaps.Build();
   TempDir dir;
-  ASSERT_TRUE(dir.Write("d2demo.pig", bitmaps.Build()));
+  ASSERT_TRUE(dir.Write("d2demo.pig", pigBytes));
   ASSERT_TRUE(dir.Write("palette.256", RampPaletteFile()));
-  Bytes pigBytes = bitmaps.Build();
   PigFile pig;
   ASSERT_TRUE(ReadPig(pigBytes.data(), static_cast<uint32_t>(pigBytes.size()), pig, error)) << error;
   PrepareOptions options;

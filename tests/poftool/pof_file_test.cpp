@@ -308,16 +308,6 @@ Bytes WithChunks(const TwoPartModel& m, int16_t version, const std::vector<std::
   return b.Bytecode(m.code).file;
 }
 
-Bytes Named(const std::vector<std::string>& names) {
-  Bytes c;
-  PutI16(c, static_cast<int32_t>(names.size()));
-  for (const std::string& n : names) {
-    PutText(c, n);
-    PutU8(c, 0);
-  }
-  return c;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenPofFile,
     testing::Values(
@@ -349,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "negative length"},
         BrokenCase{"ShortHeader",
-                   [](const TwoPartModel& m) { return WithChunks(m, 8, {{"OHDR", Bytes(28, 0)}, {"TXTR", Named({})}}); },
+                   [](const TwoPartModel& m) { return WithChunks(m, 8, {{"OHDR", Bytes(28, 0)}, {"TXTR", Bytes(2, 0)}}); },
                    "the OHDR chunk at byte 6 holds 28 bytes for 32"},
         BrokenCase{"LongHeaderInVersion7",
                    [](const TwoPartModel& m) {

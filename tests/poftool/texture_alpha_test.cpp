@@ -73,7 +73,7 @@ Bytes Cut(Bytes b, size_t size) {
 }
 
 Bytes WithField32(Bytes b, size_t at, int32_t value) {
-  for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * k));
+  SetI32At(b, at, value);
   return b;
 }
 
