@@ -1,12 +1,8 @@
 #include "dll/pof/pof_parse.h"
 
-#include <cstring>
-
 #include "dll/common/byte_reader.h"
 
 namespace {
-
-bool IsChunk(const PofChunk& chunk, const char* id) { return std::memcmp(chunk.id, id, 4) == 0; }
 
 void ReadVector(ByteReader& fields, PofVector& v) {
   fields.ReadInt32(v.x);
@@ -105,17 +101,17 @@ PofParse ParsePof(const uint8_t* data, uint32_t size, PofVisitor& visitor) {
     chunk.content.size = static_cast<uint32_t>(chunk.length);
     if (chunk.content.size > file.Remaining()) chunk.content.size = file.Remaining();
     visitor.Chunk(chunk);
-    if (IsChunk(chunk, "IDTA")) {
+    if (IsPofChunk(chunk, "IDTA")) {
       // Its bytes stay where they are; the last IDTA chunk is the bytecode.
       bytecodeSeen = true;
       parse.bytecode = chunk.content;
       visitor.Bytecode(chunk.content);
       file.Skip(chunk.content.size);
-    } else if (IsChunk(chunk, "SOBJ")) {
+    } else if (IsPofChunk(chunk, "SOBJ")) {
       ReadSubmodel(file, visitor);
-    } else if (IsChunk(chunk, "OHDR")) {
+    } else if (IsPofChunk(chunk, "OHDR")) {
       ReadObjectHeader(file, visitor);
-    } else if (IsChunk(chunk, "TXTR")) {
+    } else if (IsPofChunk(chunk, "TXTR")) {
       if (!ReadTextureTable(file, visitor)) {
         parse.status = kPofStopped;
         parse.walkEnd = kPofWalkStopped;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 const uint32_t kPofSignature = 0x4F505350;  // "PSPO"
 const uint32_t kPofFileHeaderBytes = 6;      // signature and version
@@ -40,6 +41,9 @@ struct PofChunk {
   int32_t length;   // as the file says; never negative (that ends the walk)
   PofSpan content;  // behind the header, cut to the end of the file
 };
+
+// Whether the chunk is the one of the four-letter `id` ("OHDR").
+inline bool IsPofChunk(const PofChunk& chunk, const char* id) { return std::memcmp(chunk.id, id, 4) == 0; }
 
 struct PofVector {
   int32_t x, y, z;  // 16.16 fixed point

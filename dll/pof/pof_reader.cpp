@@ -22,8 +22,6 @@
 
 namespace {
 
-bool IsChunk(const PofChunk& chunk, const char* id) { return std::memcmp(chunk.id, id, 4) == 0; }
-
 class PofLoad : public PofVisitor {
  public:
   PofLoad(WindowHandle log, char* failureText, int failureCapacity)
@@ -37,11 +35,11 @@ class PofLoad : public PofVisitor {
     model_ = PofModel();
   }
   void Chunk(const PofChunk& chunk) override {
-    if (IsChunk(chunk, "IDTA"))
+    if (IsPofChunk(chunk, "IDTA"))
       Log("Load IDATA...\n");
-    else if (IsChunk(chunk, "OHDR"))
+    else if (IsPofChunk(chunk, "OHDR"))
       Log("Load header :\n");
-    else if (IsChunk(chunk, "TXTR"))
+    else if (IsPofChunk(chunk, "TXTR"))
       Log("Load textures...\n");
   }
   void ObjectHeader(const PofObjectHeader& header) override {

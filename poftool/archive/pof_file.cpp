@@ -15,7 +15,6 @@ const uint32_t kAngleTripleBytes = 6;
 const size_t kMaxTextureNameLength = kPofTextureNameCapacity - 1;
 const size_t kMaxTableCount = 32767;  // the count fields are int16
 
-bool IsChunk(const PofChunk& chunk, const char* id) { return std::memcmp(chunk.id, id, 4) == 0; }
 std::string IdOf(const PofChunk& chunk) { return std::string(chunk.id, 4); }
 std::string At(uint32_t offset) { return " at byte " + std::to_string(offset); }
 uint32_t EndOf(const PofSpan& s) { return s.offset + s.size; }  // inside the file: never wraps
@@ -49,20 +48,20 @@ class PofFileReader : public PofVisitor {
            std::to_string(chunk.length) + " bytes, " + std::to_string(chunk.content.size) + " there)");
       return;
     }
-    if (IsChunk(chunk, "OHDR")) {
+    if (IsPofChunk(chunk, "OHDR")) {
       Once(headerSeen_, chunk);
       RequireFields(chunk, kPofObjectHeaderBytes);
-    } else if (IsChunk(chunk, "SOBJ")) {
+    } else if (IsPofChunk(chunk, "SOBJ")) {
       RequireFields(chunk, kPofSubmodelBytes);
-    } else if (IsChunk(chunk, "TXTR")) {
+    } else if (IsPofChunk(chunk, "TXTR")) {
       table_ = Table{true, chunk, 0, 0, chunk.content.offset + 2};
-    } else if (IsChunk(chunk, "GUNS")) {
+    } else if (IsPofChunk(chunk, "GUNS")) {
       Once(gunsSeen_, chunk);
       guns_ = chunk.content;
-    } else if (IsChunk(chunk, "ANIM")) {
+    } else if (IsPofChunk(chunk, "ANIM")) {
       Once(animationSeen_, chunk);
       animation_ = chunk.content;
-    } else if (IsChunk(chunk, "IDTA")) {
+    } else if (IsPofChunk(chunk, "IDTA")) {
       Once(bytecodeSeen_, chunk);
     }
   }
