@@ -153,7 +153,7 @@ bool PlaceTextures(TextureSlots& t, uint16_t& first, const std::vector<std::vect
   }
   if (start < 0) start = LowestRun(k, kObjectBitmapSlots, fits);
   if (start < 0) {
-    error = "its " + Num(k) + " textures need " + Num(k) + " object bitmap pointers in a row, and the game's " +
+    error = "its textures need " + Num(k) + " object bitmap pointers in a row, and the game's " +
             Num(kObjectBitmapSlots) + " have at most " + Num(LongestRun(t.pointerTaken)) +
             " free in a row (an HXM replaces pointers, it adds none)";
     return false;
@@ -166,13 +166,15 @@ bool PlaceTextures(TextureSlots& t, uint16_t& first, const std::vector<std::vect
         if (std::find(numbers[i].begin(), numbers[i].end(), t.bitmaps[e]) != numbers[i].end())
           entry = static_cast<int32_t>(e);
       for (size_t e = 0; e < kObjectBitmapSlots && entry < 0; ++e)
-        if (!t.bitmapTaken[e] && t.bitmaps[e] <= 0) entry = static_cast<int32_t>(e);
+        if (!t.bitmapTaken[e] && t.bitmaps[e] <= 0) {
+          entry = static_cast<int32_t>(e);
+          t.bitmaps[e] = numbers[i].front();
+        }
       if (entry < 0) {
         error = "no object bitmap is free for its texture " + Num(i) + ", " + names[i] + " (the game's " +
                 Num(kObjectBitmapSlots) + " are in use)";
         return false;
       }
-      t.bitmaps[static_cast<size_t>(entry)] = numbers[i].front();
       t.pointers[slot] = entry;
     }
     t.pointerTaken[slot] = true;
@@ -193,33 +195,20 @@ void EachJoint(const RobotType& r, size_t joints, Each each) {
         if (j >= 0 && static_cast<size_t>(j) < joints) each(static_cast<size_t>(j));
 }
 
-struct RobotPlan {
-  size_t number = 0;
-  std::vector<uint8_t> record;
-};
+typedef JointList RobotLists[kMaxRobotGuns + 1][kAnimationStates];
 
-// Robot type `number`'s record and joints for `file`, its model's new file.
-bool PlanRobot(const GameData& base, size_t number, const PofFile& file, std::vector<bool>& jointTaken,
-               std::map<size_t, RobotJoint>& joints, RobotPlan& plan, std::string& error) {
-  const RobotType& r = base.robots[number];
-  const std::string which = "robot type " + Num(number);
-  if (r.record.size() != kRobotRecordBytes) {
-    error = which + "'s record is not that of a Descent 2 HAM";
-    return false;
-  }
-  std::vector<PofGun> guns = file.guns;
-  if (guns.size() > kMaxRobotGuns) {
-    error = Num(guns.size()) + " guns, and " + which + " holds " + Num(kMaxRobotGuns);
-    return false;
-  }
-  std::sort(guns.begin(), guns.end(), [](const PofGun& a, const PofGun& b) { return a.id < b.id; });
+// The joints that pose `file` for the robot types `robots` (all of one
+// model, so posed alike by the same joints), and the lists that name them.
+bool PlanJoints(const GameData& base, const std::vector<size_t>& robots, const PofFile& file,
+                std::vector<bool>& jointTaken, std::map<size_t, RobotJoint>& joints, RobotLists& lists,
+                std::string& error) {
   const size_t n = file.submodels.size();
-  const int32_t gunCount = static_cast<int32_t>(guns.size());
+  const int32_t gunCount = static_cast<int32_t>(file.guns.size());
   // Which list poses each submodel: the gun's whose submodel it leads to
   // through its parents, else the body's; the body itself never turns.
   std::vector<int32_t> list(n, gunCount);
   list[0] = -1;
-  for (const PofGun& g : guns) {
+  for (const PofGun& g : file.guns) {
     int32_t s = g.submodel;
     for (size_t steps = 0; s > 0 && static_cast<size_t>(s) < n && steps < n; ++steps) {
       list[static_cast<size_t>(s)] = g.id;
@@ -227,57 +216,66 @@ bool PlanRobot(const GameData& base, size_t number, const PofFile& file, std::ve
     }
   }
   std::vector<bool> own(jointTaken.size(), false);
-  EachJoint(r, jointTaken.size(), [&](size_t j) { own[j] = !jointTaken[j]; });
+  for (size_t r : robots) EachJoint(base.robots[r], jointTaken.size(), [&](size_t j) { own[j] = !jointTaken[j]; });
   size_t free = 0;
   for (bool t : jointTaken) free += t ? 0 : 1;
-  const size_t needed = kAnimationStates * (n - 1);
+  for (auto& gun : lists)
+    for (JointList& l : gun) l = JointList();
+  for (int32_t g = 0; g <= gunCount; ++g)
+    for (uint32_t state = 0; state < kAnimationStates; ++state) {
+      std::vector<size_t> submodels;
+      for (size_t s = 1; s < n; ++s)
+        if (list[s] == g) submodels.push_back(s);
+      if (submodels.empty()) continue;
+      const size_t count = submodels.size();
+      int32_t start = LowestRun(count, jointTaken.size(), [&](size_t j, size_t) { return own[j] && !jointTaken[j]; });
+      if (start < 0) start = LowestRun(count, jointTaken.size(), [&](size_t j, size_t) { return !jointTaken[j]; });
+      if (start < 0) {
+        error = "robot type " + Num(robots.front()) + " needs " + Num(kAnimationStates * (n - 1)) + " joints (" +
+                Num(kAnimationStates) + " states of its " + Num(n - 1) + " moving submodels) in runs, and of the " +
+                "base's " + Num(jointTaken.size()) + " joints " + Num(free) +
+                " are free for it (an HXM replaces joints, it adds none)";
+        return false;
+      }
+      for (size_t k = 0; k < count; ++k) {
+        const size_t j = static_cast<size_t>(start) + k;
+        jointTaken[j] = true;
+        RobotJoint joint;
+        joint.present = true;
+        joint.submodel = static_cast<int16_t>(submodels[k]);
+        if (file.hasAnimation && state < file.animation.size() && submodels[k] < file.animation[state].size()) {
+          const PofAngles& a = file.animation[state][submodels[k]];
+          joint.angles = {a.pitch, a.bank, a.heading};
+        }
+        joints[j] = joint;
+      }
+      lists[g][state] = {static_cast<int16_t>(count), static_cast<int16_t>(start)};
+    }
+  return true;
+}
 
-  plan.number = number;
-  plan.record = r.record;
+// Robot type `r`'s record: the base's, with the guns of `file` (by number)
+// and the joint lists that pose it.
+std::vector<uint8_t> RobotRecord(const RobotType& r, const PofFile& file, const RobotLists& lists) {
+  std::vector<PofGun> guns = file.guns;
+  std::sort(guns.begin(), guns.end(), [](const PofGun& a, const PofGun& b) { return a.id < b.id; });
+  std::vector<uint8_t> record = r.record;
   for (size_t g = 0; g < kMaxRobotGuns; ++g) {
     const bool has = g < guns.size();
     const PofVector p = has ? guns[g].point : PofVector();
-    SetI32At(plan.record, kGunPointsAt + 12 * g, p.x);
-    SetI32At(plan.record, kGunPointsAt + 12 * g + 4, p.y);
-    SetI32At(plan.record, kGunPointsAt + 12 * g + 8, p.z);
-    plan.record[kGunSubmodelsAt + g] = has ? static_cast<uint8_t>(guns[g].submodel) : 0;
+    SetI32At(record, kGunPointsAt + 12 * g, p.x);
+    SetI32At(record, kGunPointsAt + 12 * g + 4, p.y);
+    SetI32At(record, kGunPointsAt + 12 * g + 8, p.z);
+    record[kGunSubmodelsAt + g] = has ? static_cast<uint8_t>(guns[g].submodel) : 0;
   }
-  plan.record[kGunCountAt] = static_cast<uint8_t>(gunCount);
-  for (int32_t g = 0; g <= static_cast<int32_t>(kMaxRobotGuns); ++g)
+  record[kGunCountAt] = static_cast<uint8_t>(guns.size());
+  for (size_t g = 0; g <= kMaxRobotGuns; ++g)
     for (uint32_t state = 0; state < kAnimationStates; ++state) {
-      const size_t at = kJointListsAt + 4 * (static_cast<size_t>(g) * kAnimationStates + state);
-      std::vector<size_t> submodels;
-      if (g <= gunCount)
-        for (size_t s = 1; s < n; ++s)
-          if (list[s] == g) submodels.push_back(s);
-      int32_t start = 0;
-      if (!submodels.empty()) {
-        const size_t count = submodels.size();
-        start = LowestRun(count, jointTaken.size(), [&](size_t j, size_t) { return own[j] && !jointTaken[j]; });
-        if (start < 0) start = LowestRun(count, jointTaken.size(), [&](size_t j, size_t) { return !jointTaken[j]; });
-        if (start < 0) {
-          error = which + " needs " + Num(needed) + " joints (" + Num(kAnimationStates) + " states of its " +
-                  Num(n - 1) + " moving submodels) in runs, and of the base's " + Num(jointTaken.size()) +
-                  " joints " + Num(free) + " are free for it (an HXM replaces joints, it adds none)";
-          return false;
-        }
-        for (size_t k = 0; k < count; ++k) {
-          const size_t j = static_cast<size_t>(start) + k;
-          jointTaken[j] = true;
-          RobotJoint joint;
-          joint.present = true;
-          joint.submodel = static_cast<int16_t>(submodels[k]);
-          if (file.hasAnimation && state < file.animation.size() && submodels[k] < file.animation[state].size()) {
-            const PofAngles& a = file.animation[state][submodels[k]];
-            joint.angles = {a.pitch, a.bank, a.heading};
-          }
-          joints[j] = joint;
-        }
-      }
-      SetU16At(plan.record, at, static_cast<uint32_t>(submodels.size()));
-      SetU16At(plan.record, at + 2, static_cast<uint32_t>(start));
+      const size_t at = kJointListsAt + 4 * (g * kAnimationStates + state);
+      SetU16At(record, at, static_cast<uint16_t>(lists[g][state].count));
+      SetU16At(record, at + 2, static_cast<uint16_t>(lists[g][state].offset));
     }
-  return true;
+  return record;
 }
 
 }  // namespace
@@ -312,8 +310,8 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
     replaced[static_cast<size_t>(number)] = true;
     numbers.push_back(number);
     const PofFile& f = models[i].file;
-    std::string problem = CheckPofFile(f);
-    if (problem.empty() && limits != nullptr) problem = limits(f);
+    std::string problem = limits != nullptr ? limits(f) : "";
+    if (problem.empty()) problem = CheckPofFile(f);
     if (problem.empty() && f.submodels.empty()) problem = "no submodels";
     if (problem.empty() && f.textures.size() > kModelTextures)
       problem = Num(f.textures.size()) + " textures, the game draws a model with at most " + Num(kModelTextures);
@@ -355,7 +353,7 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
       EachJoint(base.robots[r], jointTaken.size(), [&](size_t j) { jointTaken[j] = true; });
 
   std::map<size_t, PolygonModel> newModels;
-  std::map<size_t, RobotPlan> robots;
+  std::map<size_t, std::vector<uint8_t>> robots;
   std::map<size_t, RobotJoint> joints;
   for (size_t i = 0; i < models.size(); ++i) {
     const int32_t m = static_cast<int32_t>(i);
@@ -406,13 +404,20 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
     p.deadModel = old.deadModel;
     newModels[number] = p;
 
-    bool robot = false;
-    for (size_t r = 0; r < base.robots.size(); ++r) {
-      if (!rewritten[r] || base.robots[r].model != numbers[i]) continue;
-      robot = true;
-      RobotPlan plan;
-      if (!PlanRobot(base, r, f, jointTaken, joints, plan, error)) return refuse(m, error);
-      robots[r] = plan;
+    std::vector<size_t> users;
+    for (size_t r = 0; r < base.robots.size(); ++r)
+      if (rewritten[r] && base.robots[r].model == numbers[i]) users.push_back(r);
+    const bool robot = !users.empty();
+    if (robot) {
+      for (size_t r : users)
+        if (base.robots[r].record.size() != kRobotRecordBytes)
+          return refuse(m, "robot type " + Num(r) + "'s record is not that of a Descent 2 HAM");
+      if (f.guns.size() > kMaxRobotGuns)
+        return refuse(m, Num(f.guns.size()) + " guns, and robot type " + Num(users.front()) + " holds " +
+                             Num(kMaxRobotGuns));
+      RobotLists lists;
+      if (!PlanJoints(base, users, f, jointTaken, joints, lists, error)) return refuse(m, error);
+      for (size_t r : users) robots[r] = RobotRecord(base.robots[r], f, lists);
     }
     const bool holdsGuns = number == static_cast<size_t>(base.playerShip.model) ||
                            std::any_of(base.reactors.begin(), base.reactors.end(), [&](const Reactor& r) {
@@ -431,7 +436,7 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
   PutI32(b, static_cast<int32_t>(robots.size()));
   for (const auto& r : robots) {
     PutI32(b, static_cast<int32_t>(r.first));
-    b.insert(b.end(), r.second.record.begin(), r.second.record.end());
+    b.insert(b.end(), r.second.begin(), r.second.end());
   }
   PutI32(b, static_cast<int32_t>(joints.size()));
   for (const auto& j : joints) {

@@ -34,10 +34,11 @@
 //   object bitmaps  a texture names an object bitmap that holds its bitmap
 //                 already; else a new one: the lowest that no kept pointer
 //                 names and that holds nothing (bitmap 0 or unfilled).
-//   joints        those of the robot types not rewritten stay. A rewritten
-//                 robot type takes its own joints first, then those no
-//                 robot type uses, each list a run; with too few it is
-//                 refused, saying how many it needs and how many are free.
+//   joints        those of the robot types not rewritten stay. The robot
+//                 types of a model replaced, posed alike, share one set:
+//                 their own joints first, then those no robot type uses,
+//                 each list a run; with too few the model is refused,
+//                 saying how many it needs and how many are free.
 #pragma once
 
 #include <cstdint>
