@@ -124,9 +124,9 @@ PofFile WhatComesBack(PofFile f, bool robot) {
   return f;
 }
 
-// Model `number` of `data`, made as `poftool extract` makes it, against the
-// file that replaced it.
-void ExpectComesBack(const GameData& data, const PigFile& pig, int32_t number, const PofFile& built, bool robot) {
+// Model `number` of `data`, made as `poftool extract` makes it, against
+// `expected`.
+void ExpectExtracted(const GameData& data, const PigFile& pig, int32_t number, const PofFile& expected) {
   SCOPED_TRACE("model " + std::to_string(number));
   const std::vector<GameModel> models = DescribeGameModels(data);
   const GameModel* m = ModelNumbered(models, number);
@@ -138,7 +138,12 @@ void ExpectComesBack(const GameData& data, const PigFile& pig, int32_t number, c
   PofFile got;
   std::string error;
   ASSERT_TRUE(ReadPofFile(out.bytes.data(), static_cast<uint32_t>(out.bytes.size()), got, error)) << error;
-  EXPECT_EQ(DescribePofFileDifference(WhatComesBack(built, robot), got), "");
+  EXPECT_EQ(DescribePofFileDifference(expected, got), "");
+}
+
+// Against the file that replaced it.
+void ExpectComesBack(const GameData& data, const PigFile& pig, int32_t number, const PofFile& built, bool robot) {
+  ExpectExtracted(data, pig, number, WhatComesBack(built, robot));
 }
 
 // What the HXM must leave as it was: the textures of every model it does
@@ -400,57 +405,58 @@ int32_t NumberOf(const Demo& d, const std::string& name) {
   return -1;
 }
 
-bool IsRobotModel(const Demo& d, int32_t number) {
-  for (const RobotType& r : d.base.robots)
-    if (r.present && r.model == number) return true;
-  return false;
-}
-
-// Robots swapped for each other and a robot's file on a model nothing
-// drives: each comes back whole; what is left alone stays.
+// Two robots of as many submodels swapped for each other, the smallest
+// robot's file in place of the largest and the ship's own file back in
+// place: each comes back whole, and what is left alone stays. The largest
+// robot's file in place of the smallest needs joints the demo lacks.
 TEST(HxmWriterDemo, ItsOwnModelsInPlaceOfOthersComeBack) {
   Demo d;
   if (!LoadDemo(d)) GTEST_SKIP() << "no descent2-demo.ham beside the project";
-  // Robots with the fewest and the most submodels, and one used by nothing.
   std::vector<const GameModel*> robots;
-  const GameModel* unused = nullptr;
-  for (const GameModel& m : d.models) {
+  for (const GameModel& m : d.models)
     if (!m.roles.empty() && m.roles[0].kind == kRoleRobot && m.name.find('-') == std::string::npos)
       robots.push_back(&m);
-    if (m.roles.empty() && unused == nullptr) unused = &m;
-  }
-  ASSERT_GE(robots.size(), 2u);
+  ASSERT_GE(robots.size(), 4u);
   auto submodels = [&](const GameModel* m) { return d.base.models[static_cast<size_t>(m->number)].submodelCount; };
   std::stable_sort(robots.begin(), robots.end(),
                    [&](const GameModel* a, const GameModel* b) { return submodels(a) < submodels(b); });
   const GameModel* few = robots.front();
   const GameModel* many = robots.back();
-  // The smaller robot's file in place of the larger: it fits the larger's
-  // joints; and the larger's own file back in place of the smaller only
-  // when spare joints allow, else refused for its joints.
-  std::vector<HxmModel> models = {{many->name, FileOfModel(d, few->name)}};
-  if (unused) models.push_back({unused->name, FileOfModel(d, many->name)});
+  const GameModel* pair[2] = {nullptr, nullptr};
+  for (size_t i = 1; i + 2 < robots.size() && !pair[0]; ++i)
+    if (submodels(robots[i]) == submodels(robots[i + 1]) && submodels(robots[i]) > 1) {
+      pair[0] = robots[i];
+      pair[1] = robots[i + 1];
+    }
+  ASSERT_NE(pair[0], nullptr);
+  const std::vector<HxmModel> models = {{many->name, FileOfModel(d, few->name)},
+                                        {pair[0]->name, FileOfModel(d, pair[1]->name)},
+                                        {pair[1]->name + ".POF", FileOfModel(d, pair[0]->name)},
+                                        {"pship", FileOfModel(d, "pship")}};
   std::vector<HxmLine> notes;
   const std::vector<uint8_t> hxm = WriteOrFail(d.base, d.pig, models, &notes);
   const GameData applied = Applied(d.base, hxm);
   ExpectComesBack(applied, d.pig, many->number, models[0].file, true);
-  std::vector<int32_t> replaced = {many->number};
-  if (unused) {
-    ExpectComesBack(applied, d.pig, unused->number, models[1].file, IsRobotModel(d, unused->number));
-    replaced.push_back(unused->number);
-  }
-  ExpectLeftAlone(d.base, applied, d.pig, replaced);
+  ExpectComesBack(applied, d.pig, pair[0]->number, models[1].file, true);
+  ExpectComesBack(applied, d.pig, pair[1]->number, models[2].file, true);
+  // The ship's guns are not the HXM's to give, and stay as they were.
+  const int32_t ship = NumberOf(d, "pship");
+  ExpectExtracted(applied, d.pig, ship, models[3].file);
+  EXPECT_EQ(applied.playerShip.gunPoints[0].x, d.base.playerShip.gunPoints[0].x);
+  ExpectLeftAlone(d.base, applied, d.pig, {many->number, pair[0]->number, pair[1]->number, ship});
+  bool shipNote = false;
+  for (const HxmLine& n : notes) shipNote = shipNote || (n.model == 3 && n.what.find("player ship") != std::string::npos);
+  EXPECT_TRUE(shipNote);
 
   std::vector<uint8_t> file;
   HxmLine refusal;
   const PofFile larger = FileOfModel(d, many->name);
-  if (submodels(many) > submodels(few) &&
-      !WriteHxm(d.base, d.pig, {{few->name, larger}}, CheckEngineLimits, file, notes, refusal)) {
+  if (!WriteHxm(d.base, d.pig, {{few->name, larger}}, CheckEngineLimits, file, notes, refusal)) {
+    EXPECT_EQ(refusal.model, 0);
     EXPECT_NE(refusal.what.find("joints"), std::string::npos) << refusal.what;
   } else {
     ExpectComesBack(Applied(d.base, file), d.pig, few->number, larger, true);
   }
-  EXPECT_NE(NumberOf(d, many->name), -1);
 }
 
 }  // namespace
