@@ -126,12 +126,12 @@ if(SMOKE)
 endif()
 
 # Help on every command, usage errors with exit code 2.
-foreach(command "" list extract textures prepare)
+foreach(command "" list extract textures prepare hxm)
   poftool(0 ${command} --help)
   if(command)
     expect("${command} --help" "${out}" "Usage: poftool ${command} ")
   else()
-    expect("--help" "${out}" "Usage: poftool .*Subcommands:\n  list .*  extract .*  textures .*  prepare ")
+    expect("--help" "${out}" "Usage: poftool .*Subcommands:\n  list .*  extract .*  textures .*  prepare .*  hxm ")
   endif()
 endforeach()
 poftool(2)
@@ -378,6 +378,58 @@ file(READ ${WORK}/gy/index.html page)
 expect("gallery of descent.pig" "${page}" "<title>Models of descent.pig</title>")
 poftool(2 gallery --ham d2.ham -o gz)
 expect("gallery --ham without --hog" "${err}" "--ham requires --hog")
+
+# hxm: model files into a mission's HXM over a HAM; the models extracted
+# over it are the very files that went in. The same bytes again replace
+# nothing; other bytes only with --force. Refusals write nothing.
+poftool(0 hxm -o hxmout/out.hxm --ham room.ham --pig d2.pig ROBOT00=arm.pof 11=cube.pof)
+expect("hxm stdout" "${out}" "^hxmout${sep}out.hxm\n$")
+expect("hxm stderr" "${err}"
+  "^poftool: arm.pof: warning: model 0's simpler version, model 1, is let go: the game would draw the old model from afar \\(replace that one too to keep a simpler version\\)\n$")
+expect_folder(hxmout out.hxm)
+poftool(0 extract room.ham robot00 model011 --pig d2.pig --hxm hxmout/out.hxm -o hxmback)
+expect("extract over out.hxm" "${err}" "^$")
+expect_same_file(arm.pof hxmback/robot00.pof)
+expect_same_file(cube.pof hxmback/model011.pof)
+poftool(0 list hxmout/out.hxm --ham room.ham)
+expect("list out.hxm" "${out}" "^   0 robot00.pof +4 +3 +[0-9]+  robot type 0, robot type 2\n  11 model011.pof +1 +2 +[0-9]+  used by nothing\n$")
+poftool(0 hxm -o hxmout/out.hxm --ham room.ham --pig d2.pig robot00=arm.pof 11=cube.pof)
+expect("hxm of the same bytes again" "${out}" "^hxmout${sep}out.hxm\n$")
+file(WRITE ${WORK}/hxmout/out.hxm "kept")
+poftool(1 hxm -o hxmout/out.hxm --ham room.ham --pig d2.pig robot00=arm.pof)
+expect("hxm over another file" "${err}" "^poftool: hxmout${sep}out.hxm: exists already \\(--force replaces it\\)\n")
+file(READ ${WORK}/hxmout/out.hxm kept)
+expect("out.hxm after a refused run" "${kept}" "^kept$")
+poftool(0 hxm -o hxmout/out.hxm --ham room.ham --pig d2.pig robot00=arm.pof --force)
+file(SIZE ${WORK}/hxmout/out.hxm size)
+expect_not("out.hxm with --force" "${size}" "^4$")
+foreach(case
+    "robot00=gone.pof|^poftool: gone.pof: texture 1, GONE, is no bitmap of the PIG\n$"
+    "robot99=cube.pof|^poftool: cube.pof: the base has no model robot99 \\(poftool list names its models\\)\n$"
+    "11=cube.pof model011.pof=cube.pof|^poftool: cube.pof: model 11 is replaced twice\n$"
+    "robot00=nosuch.pof|^poftool: nosuch.pof: "
+    "robot00=robot.pof|^poftool: robot.pof: [^\n]+\n$")
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 models)
+  list(GET fields 1 says)
+  separate_arguments(models)
+  poftool(1 hxm -o hxmrefused/out.hxm --ham room.ham --pig d2.pig ${models})
+  expect("hxm ${models}" "${err}" "${says}")
+endforeach()
+poftool(1 hxm -o hxmrefused/out.hxm --ham demo.ham --pig d2.pig robot00=arm.pof)
+expect("hxm without the joints" "${err}"
+  "^poftool: arm.pof: robot type 0 needs 15 joints \\(5 states of its 3 moving submodels\\) in runs, and of the base's 5 joints 5 are free for it \\(an HXM replaces joints, it adds none\\)\n$")
+poftool(1 hxm -o hxmrefused/out.hxm --ham mission.hxm --pig d2.pig robot00=arm.pof)
+expect("hxm over an HXM" "${err}" "^poftool: mission.hxm: an HXM goes over a Descent 2 HAM, not over a Descent 2 HXM\n$")
+poftool(1 hxm -o hxmrefused/out.hxm --ham cut.ham --pig d2.pig robot00=arm.pof)
+expect("hxm over a damaged HAM" "${err}" "^poftool: cut.ham: ")
+if(EXISTS ${WORK}/hxmrefused)
+  string(APPEND failures "hxm: written after a refusal\n")
+endif()
+poftool(2 extract mission.hxm --pig d2.pig --hxm hxmout/out.hxm -o ux)
+expect("--hxm over an HXM without --ham" "${err}" "^poftool: mission.hxm: --hxm requires --ham, or a HAM as the file to read\n")
+poftool(2 hxm -o hxmrefused/out.hxm --ham room.ham --pig d2.pig arm.pof)
+expect("hxm without MODEL=" "${err}" "^poftool: arm.pof: give each model as MODEL=FILE.pof")
 
 if(failures)
   message(FATAL_ERROR "poftool:\n${failures}")
