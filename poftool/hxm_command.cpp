@@ -14,6 +14,7 @@
 #include "poftool/archive/pof_file.h"
 #include "poftool/build/engine_rules.h"
 #include "poftool/commands.h"
+#include "poftool/game_data_files.h"
 #include "poftool/input_files.h"
 #include "poftool/output_files.h"
 #include "poftool/paths.h"
@@ -24,6 +25,7 @@ namespace {
 struct HxmCommand {
   std::string output;
   std::string ham;
+  std::vector<std::string> overlays;  // add-on HAM files the level plays over
   std::string pig;
   std::vector<std::string> replacements;  // MODEL=FILE.pof
   bool force = false;
@@ -48,10 +50,11 @@ int RunHxm(const HxmCommand& c) {
     paths.push_back(r.substr(at + 1));
   }
   std::string error;
-  InputFile hamFile, pigFile;
+  InputFile pigFile;
   GameData base;
-  if (!ReadInputFile(c.ham, hamFile, error) || !ReadGameData(hamFile.Data(), hamFile.Size(), base, error)) {
-    ReportError(c.ham, error);
+  std::string errorFile;
+  if (!ReadGameDataWithOverlays(c.ham, c.overlays, base, errorFile, error)) {
+    ReportError(errorFile, error);
     return kExitFailure;
   }
   PigFile pig;
@@ -104,12 +107,17 @@ void AddHxmCommand(CLI::App& command, int& exitCode) {
       ->required();
   command.add_option("-o,--output", hxm->output, "OUT.hxm, the file to write")->required();
   command.add_option("--ham", hxm->ham, "the game's .ham file the HXM goes over (DESCENT2.HAM)")->required();
+  command
+      .add_option("--hxm", hxm->overlays,
+                  "an add-on HAM the level plays over (Vertigo's D2X.HAM, a mission's own HAM), whose robots, "
+                  "models and slots count as the base's; more go over it in the order given");
   command.add_option("--pig", hxm->pig, "the game's PIG, whose bitmaps the models' textures name (GROUPA.PIG)")
       ->required();
   command.add_flag("--force", hxm->force, "replace the output file when it exists");
   command.footer(
       "The game reads LEVEL.HXM beside a mission's level LEVEL.RL2: name the file after the level.\n"
-      "Example:\n  poftool hxm -o level01.hxm --ham descent2.ham --pig groupa.pig robot07=myrobot.pof "
-      "12=other.pof");
+      "Examples:\n  poftool hxm -o level01.hxm --ham descent2.ham --pig groupa.pig robot07=myrobot.pof "
+      "12=other.pof\n"
+      "  poftool hxm -o level01.hxm --ham descent2.ham --hxm d2x.ham --pig groupa.pig robot66=myrobot.pof");
   command.callback([hxm, &exitCode] { exitCode = RunHxm(*hxm); });
 }

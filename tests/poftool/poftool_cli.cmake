@@ -403,6 +403,12 @@ expect("out.hxm after a refused run" "${kept}" "^kept$")
 poftool(0 hxm -o hxmout/out.hxm --ham room.ham --pig d2.pig robot00=arm.pof --force)
 file(SIZE ${WORK}/hxmout/out.hxm size)
 expect_not("out.hxm with --force" "${size}" "^4$")
+# Over Vertigo's add-on: its robot type 66 and model 166 are the base's.
+poftool(0 hxm -o hxmv/out.hxm --ham full.ham --hxm d2x.ham --pig d2.pig robot66=arm.pof)
+poftool(0 extract full.ham robot66 --hxm d2x.ham --hxm hxmv/out.hxm --pig d2.pig -o hxmvback)
+expect_same_file(arm.pof hxmvback/robot66.pof)
+poftool(1 hxm -o hxmv/other.hxm --ham full.ham --pig d2.pig robot66=arm.pof)
+expect("hxm of an add-on's robot without the add-on" "${err}" "^poftool: arm.pof: the base has no model robot66 ")
 foreach(case
     "robot00=gone.pof|^poftool: gone.pof: texture 1, GONE, is no bitmap of the PIG\n$"
     "robot99=cube.pof|^poftool: cube.pof: the base has no model robot99 \\(poftool list names its models\\)\n$"
@@ -420,7 +426,7 @@ poftool(1 hxm -o hxmrefused/out.hxm --ham demo.ham --pig d2.pig robot00=arm.pof)
 expect("hxm without the joints" "${err}"
   "^poftool: arm.pof: robot type 0 needs 15 joints \\(5 states of its 3 moving submodels\\) in runs, and of the base's 5 joints 5 are free for it \\(an HXM replaces joints, it adds none\\)\n$")
 poftool(1 hxm -o hxmrefused/out.hxm --ham mission.hxm --pig d2.pig robot00=arm.pof)
-expect("hxm over an HXM" "${err}" "^poftool: mission.hxm: an HXM goes over a Descent 2 HAM, not over a Descent 2 HXM\n$")
+expect("hxm over an HXM" "${err}" "^poftool: mission.hxm: a Descent 2 HXM, not a Descent 2 HAM \\(DESCENT2.HAM or D2DEMO.HAM\\)\n$")
 poftool(1 hxm -o hxmrefused/out.hxm --ham cut.ham --pig d2.pig robot00=arm.pof)
 expect("hxm over a damaged HAM" "${err}" "^poftool: cut.ham: ")
 if(EXISTS ${WORK}/hxmrefused)
