@@ -73,7 +73,8 @@ int RunHxm(const HxmCommand& c) {
   std::vector<HxmLine> notes;
   HxmLine refusal;
   if (!WriteHxm(base, pig, models, CheckEngineLimits, bytes, notes, refusal)) {
-    ReportError(refusal.model >= 0 ? paths[static_cast<size_t>(refusal.model)] : c.ham, Shown(refusal.what));
+    ReportError(refusal.pig ? c.pig : refusal.model >= 0 ? paths[static_cast<size_t>(refusal.model)] : c.ham,
+                Shown(refusal.what));
     return kExitFailure;
   }
   std::string folderPath, name;

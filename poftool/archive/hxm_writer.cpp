@@ -294,6 +294,12 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
   };
   if (base.layout != kGameDataHam)
     return refuse(-1, std::string("an HXM goes over a Descent 2 HAM, not over a ") + GameDataLayoutName(base.layout));
+  if (pig.layout != kPigDescent2) {
+    refuse(-1, std::string("the textures of a Descent 2 HAM are the bitmaps of a Descent 2 PIG, not of a ") +
+                   PigLayoutName(pig.layout) + " PIG");
+    refusal.pig = true;
+    return false;
+  }
   if (models.empty()) return refuse(-1, "no model to replace");
   const std::vector<GameModel> named = DescribeGameModels(base);
 
@@ -368,6 +374,9 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
         return refuse(m, "texture " + Num(t) + ", " + f.textures[t] + ", is no bitmap of the PIG");
       std::vector<int32_t> n;
       for (const PigBitmap* b : found.frames) n.push_back(static_cast<int32_t>(b - pig.bitmaps.data()) + 1);
+      if (n.front() > 0xFFFF)
+        return refuse(m, "texture " + Num(t) + ", " + f.textures[t] + ", is bitmap " + Num(n.front()) +
+                             " of the PIG, beyond the 65535 an object bitmap can name");
       bitmapNumbers.push_back(n);
     }
     PolygonModel p;
@@ -396,7 +405,7 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
     if (simpler > 0 && simpler - 1 < replaced.size() && replaced[simpler - 1]) {
       p.simplerModel = old.simplerModel;
     } else if (simpler > 0) {
-      notes.push_back({m, "model " + Num(number) + "'s simpler version, model " + Num(simpler - 1) +
+      notes.push_back({m, false, "model " + Num(number) + "'s simpler version, model " + Num(simpler - 1) +
                               ", is let go: the game would draw the old model from afar (replace that one too to "
                               "keep a simpler version)"});
     }
@@ -424,10 +433,10 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
                              return r.present && r.model == numbers[i];
                            });
     if (!robot && !f.guns.empty())
-      notes.push_back({m, holdsGuns ? "its guns stay as the base has them: an HXM replaces no player ship or reactor"
+      notes.push_back({m, false, holdsGuns ? "its guns stay as the base has them: an HXM replaces no player ship or reactor"
                                     : "its guns have no place in the data: no robot type uses model " + Num(number)});
     if (!robot && f.hasAnimation)
-      notes.push_back({m, "its animation has no place in the data: no robot type uses model " + Num(number)});
+      notes.push_back({m, false, "its animation has no place in the data: no robot type uses model " + Num(number)});
   }
 
   std::vector<uint8_t>& b = file;

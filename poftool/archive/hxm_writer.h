@@ -58,9 +58,10 @@ struct HxmModel {
 };
 
 // A line about one of the models (`model`: its index in the list given),
-// or about the base (`model` -1).
+// or about the base (`model` -1), or about the PIG (`pig`).
 struct HxmLine {
   int32_t model = -1;
+  bool pig = false;
   std::string what;
 };
 

@@ -276,6 +276,7 @@ struct RefusalCase {
   HxmEngineLimits limits;
   int32_t model;      // the model the refusal names; -1 for the base
   const char* says;   // part of the refusal
+  Bytes pig = samples::SamplePig(PigBuilder::kDescent2);
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -341,6 +342,9 @@ std::vector<RefusalCase> RefusalCases() {
       {"too_many_submodels", SampleBase(), {{"11", WithSubmodels(11)}}, CheckEngineLimits, 0, "11 submodels"},
       {"a_base_of_descent_1", Descent1Base(), {{"11", cube}}, nullptr, -1, "goes over a Descent 2 HAM"},
       {"nothing_to_replace", SampleBase(), {}, nullptr, -1, "no model to replace"},
+      {"a_pig_of_descent_1", SampleBase(), {{"11", cube}}, nullptr, -1,
+       "the textures of a Descent 2 HAM are the bitmaps of a Descent 2 PIG, not of a Descent 1",
+       samples::SamplePig(PigBuilder::kDescent1Shareware)},
   };
 }
 
@@ -348,12 +352,13 @@ class HxmRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(HxmRefusals, SayWhyAndWriteNothing) {
   const RefusalCase& c = GetParam();
-  const PigFile pig = PigOf(samples::SamplePig(PigBuilder::kDescent2));
+  const PigFile pig = PigOf(c.pig);
   std::vector<uint8_t> file = {1, 2, 3};
   std::vector<HxmLine> notes;
   HxmLine refusal;
   EXPECT_FALSE(WriteHxm(c.base, pig, c.models, c.limits, file, notes, refusal));
   EXPECT_EQ(refusal.model, c.model);
+  EXPECT_EQ(refusal.pig, c.pig != samples::SamplePig(PigBuilder::kDescent2));
   EXPECT_NE(refusal.what.find(c.says), std::string::npos) << refusal.what;
   EXPECT_TRUE(file.empty());
   EXPECT_TRUE(notes.empty());

@@ -427,6 +427,8 @@ expect("hxm without the joints" "${err}"
   "^poftool: arm.pof: robot type 0 needs 15 joints \\(5 states of its 3 moving submodels\\) in runs, and of the base's 5 joints 5 are free for it \\(an HXM replaces joints, it adds none\\)\n$")
 poftool(1 hxm -o hxmrefused/out.hxm --ham mission.hxm --pig d2.pig robot00=arm.pof)
 expect("hxm over an HXM" "${err}" "^poftool: mission.hxm: a Descent 2 HXM, not a Descent 2 HAM \\(DESCENT2.HAM or D2DEMO.HAM\\)\n$")
+poftool(1 hxm -o hxmrefused/out.hxm --ham room.ham --pig game.pig robot00=arm.pof)
+expect("hxm with a Descent 1 PIG" "${err}" "^poftool: game.pig: the textures of a Descent 2 HAM are the bitmaps of a Descent 2 PIG, not of a Descent 1 \\(shareware layout\\) PIG\n$")
 poftool(1 hxm -o hxmrefused/out.hxm --ham cut.ham --pig d2.pig robot00=arm.pof)
 expect("hxm over a damaged HAM" "${err}" "^poftool: cut.ham: ")
 if(EXISTS ${WORK}/hxmrefused)
