@@ -44,6 +44,16 @@ const char kHamIsABase[] = "a HAM is a base itself: --ham gives the base of an a
   throw CLI::ValidationError(Shown(file), what);
 }
 
+// list and extract take --hxm over ARCHIVE itself when that is a HAM
+// (`poftool extract DESCENT2.HAM --hxm MISSION.HXM`); every other file
+// needs --ham for it.
+void AllowOverlaysOfArchive(CLI::App& command) { command.get_option("--hxm")->remove_needs(command.get_option("--ham")); }
+void CheckOverlayBase(const std::string& archive, GameFileKind kind, const std::string& ham,
+                      const std::vector<std::string>& hxm) {
+  if (!hxm.empty() && ham.empty() && kind != kGameFileHam)
+    WrongFile(archive, "--hxm requires --ham, or a HAM as the file to read");
+}
+
 void ListBitmaps(const PigFile& pig) {
   for (const PigBitmap& b : pig.bitmaps) {
     std::string frame = b.animated ? std::to_string(b.frame) : "-";
@@ -88,6 +98,7 @@ int RunList(const ListCommand& c) {
   if ((!c.ham.empty() || !c.hxm.empty()) && kind != kGameFileHam && kind != kGameFileOverlay)
     WrongFile(c.archive, "--ham and --hxm go with a HAM, add-on HAM or HXM file");
   if (kind == kGameFileHam && !c.ham.empty()) WrongFile(c.archive, kHamIsABase);
+  CheckOverlayBase(c.archive, kind, c.ham, c.hxm);
   if (kind == kGameFileHog) {
     std::vector<HogEntry> entries;
     bool whole = ReadHog(file.Data(), file.Size(), entries, error);
@@ -192,6 +203,7 @@ void CheckExtractOptions(const ExtractCommand& c, GameFileKind kind) {
     return;
   }
   if (kind == kGameFileHam && !c.ham.empty()) WrongFile(c.archive, kHamIsABase);
+  CheckOverlayBase(c.archive, kind, c.ham, c.hxm);
   if (kind == kGameFileOverlay && c.ham.empty())
     WrongFile(c.archive, "an add-on HAM or HXM goes over its base: give that with --ham (DESCENT2.HAM)");
   if (c.pig.empty())
@@ -436,6 +448,7 @@ void AddListCommand(CLI::App& command, int& exitCode) {
   auto list = std::make_shared<ListCommand>();
   command.add_option("ARCHIVE", list->archive, "a .hog or .pig file, or game data: a .ham or .hxm file")->required();
   AddGameDataOptions(command, list->ham, list->hxm, "the base of an add-on HAM or HXM, which names its models");
+  AllowOverlaysOfArchive(command);
   command.add_flag("--bitmaps", list->bitmaps, "a PIG's bitmaps, also of a registered Descent 1 PIG that holds models");
   command.footer(
       "Game data (a HAM, add-on HAM, HXM or registered Descent 1 PIG) lists its models, one a line: number, file "
@@ -453,6 +466,7 @@ void AddExtractCommand(CLI::App& command, int& exitCode) {
                      "entry or model names or wildcard patterns (* and ?), in any case; every one when none is given");
   command.add_option("--pig", extract->pig, "the PIG whose bitmaps name a HAM's or HXM's textures (GROUPA.PIG)");
   AddGameDataOptions(command, extract->ham, extract->hxm, "the base of an add-on HAM or HXM");
+  AllowOverlaysOfArchive(command);
   command.add_option("-o,--output", extract->folder, "the folder to write into (made when missing)")
       ->capture_default_str();
   command.add_flag("--force", extract->force, "replace files that exist");
@@ -460,6 +474,7 @@ void AddExtractCommand(CLI::App& command, int& exitCode) {
       "Game data gives its models as .pof files (robot07.pof, pship.pof ...: poftool list shows them).\n"
       "Examples:\n  poftool extract descent.hog robot01.pof \"*.256\" -o extracted\n"
       "  poftool extract descent2.ham --pig groupa.pig -o models\n"
+      "  poftool extract descent2.ham --pig groupa.pig --hxm level01.hxm -o models\n"
       "  poftool extract descent.pig \"robot*\" -o models");
   command.callback([extract, &exitCode] { exitCode = RunExtract(*extract); });
 }

@@ -19,6 +19,8 @@ void AddListCommand(CLI::App& command, int& exitCode);
 void AddExtractCommand(CLI::App& command, int& exitCode);
 void AddTexturesCommand(CLI::App& command, int& exitCode);
 void AddPrepareCommand(CLI::App& command, int& exitCode);
+// From model files back to the game: a mission's HXM (hxm_command.cpp).
+void AddHxmCommand(CLI::App& command, int& exitCode);
 // --ham and --hxm, the game data of Descent 2 (a HAM and the add-on HAM
 // and HXM files over it): `what` says what they give the command.
 void AddGameDataOptions(CLI::App& command, std::string& ham, std::vector<std::string>& hxm, const std::string& what);

@@ -32,6 +32,10 @@ const Command kCommands[] = {
      "Write a model and every texture it names into a folder, so that importing FOLDER/MODEL.pof with FOLDER as "
      "the current folder finds them all.",
      AddPrepareCommand},
+    {"hxm",
+     "Write a mission's HXM file that replaces models of the game's HAM with .pof files, with their textures, and the "
+     "guns and animation of the robot types that use them.",
+     AddHxmCommand},
     {"convert", "Write what the host receives from MODEL.pof as glTF 2.0 or OBJ", AddConvertCommand},
     {"render", "Draw what the host receives from MODEL.pof as a PNG picture", AddRenderCommand},
     {"gallery",

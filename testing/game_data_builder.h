@@ -490,6 +490,21 @@ inline RobotType RobotTypeOfPof(const PofFile& pof, int32_t model, std::vector<R
 
 namespace samples {
 
+// The name of bitmap number `number` (1 and up) in PigOfBitmapNumbers.
+inline std::string BitmapNumberName(int32_t number) {
+  std::string digits = std::to_string(number);
+  return "bm" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
+}
+
+// A Descent 2 PIG of small still bitmaps numbered 1 to `highest`, each named
+// after its number (bm00001 ...): for game data whose own PIG is not at
+// hand, so that every object bitmap names one.
+inline PigBuilder PigOfBitmapNumbers(int32_t highest) {
+  PigBuilder bitmaps(PigBuilder::kDescent2);
+  for (int32_t b = 1; b <= highest; ++b) bitmaps.Still(BitmapNumberName(b), 8, 8, Bytes(64, static_cast<uint8_t>(b)));
+  return bitmaps;
+}
+
 // A small game of the project's own, in the shape of the real ones:
 //   model 0   robot types 0 and 2: two submodels (a gun arm on the body),
 //             its simpler version model 1

@@ -176,6 +176,7 @@ void ReadPolymodel(ByteReader in, PolygonModel& m) {
 }
 
 void ReadRobot(ByteReader in, bool descent1, RobotType& r) {
+  r.record.assign(in.data, in.data + in.size);
   in.ReadInt32(r.model);
   if (descent1) in.ReadInt32(r.gunCount);
   for (FixVector& v : r.gunPoints) v = ReadVector(in);

@@ -142,6 +142,9 @@ struct RobotType {
   // Per gun, then at [gunCount] the body (the submodels of no gun); per
   // animation state: the joints that pose those submodels.
   JointList animationStates[kMaxRobotGuns + 1][kAnimationStates];
+  // The whole record as the file holds it (480 or 486 bytes), for a writer
+  // that keeps what the fields above leave out.
+  std::vector<uint8_t> record;
 };
 
 struct RobotJoint {

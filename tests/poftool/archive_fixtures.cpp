@@ -1,11 +1,14 @@
 // Writes the sample game's files and a few hostile ones for the
 // command-line tests of poftool: archive_fixtures FOLDER
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "testing/archive_samples.h"
 #include "testing/game_data_builder.h"
+#include "testing/jointed_sample.h"
 
 namespace {
 
@@ -18,6 +21,36 @@ Bytes WithCount(const BuiltGameData& built, const char* table, int32_t count) {
   Bytes b = built.bytes;
   SetI32At(b, built.CountAt(table), count);
   return b;
+}
+
+Bytes PofBytes(const PofFile& f) {
+  Bytes b;
+  std::string error;
+  if (!WritePofFile(f, b, error)) std::abort();
+  return b;
+}
+
+// Model files for `poftool hxm`, each as `poftool extract` gives it back
+// out of the data (version 8, guns by number pointing forward, the body
+// unturned), so that what comes back is the same file: the jointed robot
+// with textures of d2.pig, and a cube of one submodel.
+Bytes HxmRobot() {
+  PofFile f = samples::JointedPof();
+  f.version = 8;
+  f.textures = {"WIDE", "EYE", "DOOR2"};
+  std::sort(f.guns.begin(), f.guns.end(), [](const PofGun& a, const PofGun& b) { return a.id < b.id; });
+  for (PofGun& g : f.guns) g.direction = {0, 0, samples::kOne};
+  for (std::vector<PofAngles>& state : f.animation) state[0] = PofAngles();
+  return PofBytes(f);
+}
+Bytes HxmCube(const std::vector<std::string>& textures) {
+  PofFile f;
+  std::string error;
+  const Bytes cube = samples::CubeWithTextures(textures);
+  if (!ReadPofFile(cube.data(), static_cast<uint32_t>(cube.size()), f, error)) std::abort();
+  f.submodels.assign(1, PofSubmodel());
+  f.radius = f.submodels[0].radius = 2 * samples::kOne;
+  return PofBytes(f);
 }
 
 // The sample game data of every layout (testing/game_data_builder.h), the
@@ -37,6 +70,10 @@ std::vector<SampleFile> GameDataFiles() {
   for (const char* name : {"../x", "CON", "a/b", "e\x1b[2J", "dot."}) hostileNames.Still(name, 8, 8, Bytes(64, 9));
   GameData loop = samples::SampleGameData(false, false);
   loop.models[8].submodelParents[0] = 0;  // the marker its own parent
+  GameData room = samples::SampleGameData(false, true);
+  RobotJoint spare;
+  spare.present = true;
+  room.joints.resize(room.joints.size() + 40, spare);  // joints no robot type uses
   return {
       {"d2.ham", ham.bytes},
       {"demo.ham", demo.bytes},
@@ -57,6 +94,10 @@ std::vector<SampleFile> GameDataFiles() {
       {"cut.pig", Cut(pig.bytes, 30000)},
       {"count.pig", WithCount(pig, "polygon models", 86)},
       {"cut-mac.pig", Cut(mac.bytes, 60000)},
+      {"room.ham", BuildHam(room, 2).bytes},
+      {"arm.pof", HxmRobot()},
+      {"cube.pof", HxmCube({"DOOR", "WALL"})},
+      {"gone.pof", HxmCube({"DOOR", "GONE"})},
   };
 }
 

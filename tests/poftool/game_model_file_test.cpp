@@ -594,14 +594,7 @@ TEST(DemoHamModels, EveryOneComesOutAndImportsWithItsTextures) {
   int32_t highest = 0;
   for (int32_t b : d.objectBitmaps) highest = std::max(highest, b);
   ASSERT_LT(highest, 100000);
-  auto bitmapName = [](int32_t number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "bm%05d", static_cast<int>(number));
-    return std::string(name);
-  };
-  PigBuilder bitmaps(PigBuilder::kDescent2);
-  for (int32_t b = 1; b <= highest; ++b) bitmaps.Still(bitmapName(b), 8, 8, Bytes(64, static_cast<uint8_t>(b)));
-  const Bytes pigBytes = bitmaps.Build();
+  const Bytes pigBytes = samples::PigOfBitmapNumbers(highest).Build();
   TempDir dir;
   ASSERT_TRUE(dir.Write("d2demo.pig", pigBytes));
   ASSERT_TRUE(dir.Write("palette.256", RampPaletteFile()));
@@ -618,7 +611,7 @@ TEST(DemoHamModels, EveryOneComesOutAndImportsWithItsTextures) {
     // Texture k is named after its bitmap number.
     std::vector<ModelTexture> textures = ModelTextures(d, model.number, nullptr);
     ASSERT_EQ(out.textures.size(), textures.size());
-    for (size_t i = 0; i < textures.size(); ++i) EXPECT_EQ(out.textures[i], "BM" + bitmapName(textures[i].bitmapNumber).substr(2));
+    for (size_t i = 0; i < textures.size(); ++i) EXPECT_EQ(out.textures[i], "BM" + samples::BitmapNumberName(textures[i].bitmapNumber).substr(2));
     EXPECT_TRUE(out.warnings.empty());
     ASSERT_TRUE(dir.Write(out.fileName, out.bytes));
     const std::string folder = dir.File("prepared-" + model.name);
