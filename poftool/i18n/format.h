@@ -27,12 +27,14 @@ FormatValue MakeFormatValue(const char* text);
 template <typename T, typename = std::enable_if_t<std::is_integral<T>::value>>
 FormatValue MakeFormatValue(T number) {
   FormatValue v;
-  if (number < 0) {
-    v.isNegative = true;
-    v.magnitude = static_cast<uint64_t>(-(static_cast<int64_t>(number) + 1)) + 1;
-  } else {
-    v.magnitude = static_cast<uint64_t>(number);
+  if constexpr (std::is_signed<T>::value) {
+    if (number < 0) {
+      v.isNegative = true;
+      v.magnitude = static_cast<uint64_t>(-(static_cast<int64_t>(number) + 1)) + 1;
+      return v;
+    }
   }
+  v.magnitude = static_cast<uint64_t>(number);
   return v;
 }
 
