@@ -18,62 +18,9 @@
 #include "poftool/i18n/mo_catalogue.h"
 #include "poftool/i18n/plural_forms.h"
 #include "poftool/i18n/text_encoding.h"
+#include "testing/mo_builder.h"
 
 namespace {
-
-const char kRussianHeader[] =
-    "Content-Type: text/plain; charset=UTF-8\n"
-    "Plural-Forms: nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) "
-    "? 1 : 2);\n";
-
-// A .mo file as msgfmt lays it out: the header record, the two tables of
-// (length, offset), no hash table, then the strings, each with its NUL.
-struct MoBuilder {
-  std::vector<std::pair<std::string, std::string>> entries;
-  bool bigEndian = false;
-
-  MoBuilder& Header(const std::string& text) { return Entry("", text); }
-  MoBuilder& Entry(const std::string& original, const std::string& translation) {
-    entries.push_back({original, translation});
-    return *this;
-  }
-  std::vector<uint8_t> Bytes() const {
-    std::vector<uint8_t> out;
-    auto put = [&](uint32_t v) {
-      for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (bigEndian ? 24 - 8 * k : 8 * k)));
-    };
-    uint32_t n = static_cast<uint32_t>(entries.size());
-    uint32_t originals = 28, translations = 28 + 8 * n, strings = 28 + 16 * n;
-    put(0x950412de), put(0), put(n), put(originals), put(translations), put(0), put(strings);
-    uint32_t at = strings;
-    for (int table = 0; table < 2; ++table)
-      for (const auto& e : entries) {
-        const std::string& s = table == 0 ? e.first : e.second;
-        put(static_cast<uint32_t>(s.size())), put(at);
-        at += static_cast<uint32_t>(s.size()) + 1;
-      }
-    for (int table = 0; table < 2; ++table)
-      for (const auto& e : entries) {
-        const std::string& s = table == 0 ? e.first : e.second;
-        out.insert(out.end(), s.begin(), s.end());
-        out.push_back(0);
-      }
-    return out;
-  }
-};
-
-// A literal with NUL bytes inside, whole.
-template <size_t N>
-std::string Nul(const char (&text)[N]) {
-  return std::string(text, N - 1);
-}
-
-MoBuilder SmallCatalogue() {
-  return MoBuilder()
-      .Header(kRussianHeader)
-      .Entry("%s: no such file", "%s: нет такого файла")
-      .Entry(Nul("%d model\0%d models"), Nul("%d модель\0%d модели\0%d моделей"));
-}
 
 void SetU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
   for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(v >> (8 * k));
@@ -88,7 +35,7 @@ bool Read(const std::vector<uint8_t>& bytes, MoCatalogue& out, std::string& erro
 
 TEST(MoCatalogue, ReadsTranslationsAndPluralFormsInEitherByteOrder) {
   for (bool bigEndian : {false, true}) {
-    MoBuilder b = SmallCatalogue();
+    MoBuilder b = SmallRussianCatalogue();
     b.bigEndian = bigEndian;
     MoCatalogue c;
     std::string error;
@@ -118,7 +65,7 @@ struct DamagedCase {
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<DamagedCase> DamagedCatalogues() {
-  std::vector<uint8_t> good = SmallCatalogue().Bytes();
+  std::vector<uint8_t> good = SmallRussianCatalogue().Bytes();
   std::vector<DamagedCase> cases;
   auto patched = [&](const char* name, size_t at, uint32_t v) {
     std::vector<uint8_t> b = good;
@@ -138,7 +85,7 @@ std::vector<DamagedCase> DamagedCatalogues() {
   patched("a length past the end", 28 + 8, static_cast<uint32_t>(good.size()));
   // The first translation (the header) made one byte longer: its NUL is
   // then the next string's first byte, and the byte after it is no NUL.
-  patched("a string without its NUL", 28 + 24, static_cast<uint32_t>(sizeof kRussianHeader));
+  patched("a string without its NUL", 28 + 24, static_cast<uint32_t>(sizeof kRussianMoHeader));
   cases.push_back({"no header", MoBuilder().Entry("a", "б").Bytes()});
   cases.push_back({"a header of another charset",
                    MoBuilder().Header("Content-Type: text/plain; charset=KOI8-R\n").Entry("a", "b").Bytes()});
@@ -166,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedMoCatalogue, testing::ValuesIn(DamagedCat
                          });
 
 TEST(MoCatalogue, EveryCutOfAGoodCatalogueIsReadOrRefusedCleanly) {
-  std::vector<uint8_t> good = SmallCatalogue().Bytes();
+  std::vector<uint8_t> good = SmallRussianCatalogue().Bytes();
   for (size_t n = 0; n < good.size(); ++n) {
     MoCatalogue c;
     std::string error;
@@ -176,7 +123,7 @@ TEST(MoCatalogue, EveryCutOfAGoodCatalogueIsReadOrRefusedCleanly) {
 
 TEST(MoCatalogue, LeavesOutTranslationsThatWouldShowWrong) {
   MoBuilder b = MoBuilder()
-                    .Header(kRussianHeader)
+                    .Header(kRussianMoHeader)
                     .Entry("%s: no such file", "%d: нет такого файла")          // another kind of value
                     .Entry("%s and %s", "%s")                                   // a value lost
                     .Entry("broken", Nul("\xD0"))                    // not UTF-8
