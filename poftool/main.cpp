@@ -95,9 +95,17 @@ bool MatchMessage(const std::string& pattern, const std::string& text, std::vect
   return true;
 }
 
+// A label, or a type with a check's name after it ("TEXT:FILE"), part by part.
 std::string TranslatedLabel(const std::string& label) {
+  size_t colon = label.find(':');
+  if (colon != std::string::npos)
+    return TranslatedLabel(label.substr(0, colon)) + ":" + TranslatedLabel(label.substr(colon + 1));
   for (const char* known : kHelpLabels)
     if (label == known) return Translate(known);
+  // The name of CLI::Range's check.
+  const char* range = N_("%s in [%s - %s]");
+  std::vector<std::string> values;
+  if (MatchMessage(range, label, values)) return Format(Translate(range), TranslatedLabel(values[0]), values[1], values[2]);
   return label;
 }
 
@@ -118,6 +126,14 @@ class HelpFormatter : public CLI::Formatter {
  public:
   std::string make_option(const CLI::Option* opt, bool isPositional) const override {
     return Row(make_option_name(opt, isPositional) + make_option_opts(opt), make_option_desc(opt));
+  }
+  // A type with a check's name after it has no label of its own.
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    std::string opts = CLI::Formatter::make_option_opts(opt);
+    std::string type = " " + opt->get_type_name();
+    if (type.find(':') != std::string::npos && opts.compare(0, type.size(), type) == 0)
+      opts = " " + TranslatedLabel(opt->get_type_name()) + opts.substr(type.size());
+    return opts;
   }
   std::string make_subcommand(const CLI::App* sub) const override {
     return Row(sub->get_display_name(true), sub->get_description());

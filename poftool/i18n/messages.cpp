@@ -88,10 +88,14 @@ const char* TranslatePlural(const char* singular, const char* plural, uint64_t n
 #else
 
 void UseLanguage(const std::string& language) {
-  // Only the messages and the characters follow the user's locale: numbers
-  // in what poftool writes keep their '.', whatever the locale.
-  std::setlocale(LC_CTYPE, "");
+  // Only the messages follow the user's locale: numbers and the case of
+  // names in what poftool writes stay those of the locale "C". The
+  // characters' encoding is taken from the locale and handed to gettext,
+  // which turns the UTF-8 translations into it.
   std::setlocale(LC_MESSAGES, "");
+  std::string codeset = "UTF-8";
+  if (std::setlocale(LC_CTYPE, "")) codeset = nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, "C");
   g_translating = language != "en";
   if (!g_translating) return;
   std::string folder = ProgramFolder() + "/locale";
@@ -103,10 +107,11 @@ void UseLanguage(const std::string& language) {
     const char* messages = std::setlocale(LC_MESSAGES, nullptr);
     if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
       std::setlocale(LC_MESSAGES, "C.UTF-8");
-    // A locale of plain ASCII says nothing of the terminal; terminals of
-    // today show UTF-8.
-    if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) bind_textdomain_codeset(kDomain, "UTF-8");
   }
+  // A locale of plain ASCII says nothing of the terminal; terminals of
+  // today show UTF-8.
+  if (codeset == "ANSI_X3.4-1968") codeset = "UTF-8";
+  bind_textdomain_codeset(kDomain, codeset.c_str());
 }
 
 const char* Translate(const char* original) {
