@@ -30,10 +30,12 @@ bool WriteToConsole(OutputStream stream, const std::string& utf8) {
     if (!WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(wide.data() + at), static_cast<DWORD>(n), &written,
                        nullptr) ||
         written == 0)
-      return false;
+      break;
     at += written;
   }
-  return true;
+  // Text the console took is not written again; a console that took
+  // nothing gets the bytes instead.
+  return at > 0 || wide.empty();
 }
 #endif
 

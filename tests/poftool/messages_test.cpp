@@ -6,6 +6,7 @@
 // template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -18,7 +19,12 @@
 #include "poftool/i18n/mo_catalogue.h"
 #include "poftool/i18n/plural_forms.h"
 #include "poftool/i18n/text_encoding.h"
+#include "poftool/report.h"
 #include "testing/mo_builder.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -242,6 +248,25 @@ TEST(LanguageOption, IsFoundBeforeTheParserRuns) {
   for (const auto& c : cases)
     EXPECT_EQ(LanguageOption(static_cast<int>(c.argv.size()), c.argv.data()), c.language) << c.argv.back();
 }
+
+#if defined(_WIN32)
+// Under code page 1251 (unit_tests_russian): names from the command line
+// and the file system are in the ANSI code page, messages in UTF-8; what
+// goes out is UTF-8 throughout, each piece recoded on its own.
+TEST(CyrillicMessages, NamesInTheAnsiCodePageComeOutAsUtf8) {
+  if (GetACP() != 1251) GTEST_SKIP() << "needs the ANSI code page 1251 (the run unit_tests_russian)";
+  const std::string ansiName = "\xCC\xEE\xE4\xE5\xEB\xE8";  // "Модели" in code page 1251
+  EXPECT_EQ(TextFromNative(ansiName), "Модели");
+  EXPECT_EQ(TextFromNative("Модели"), "Модели");
+  EXPECT_EQ(Format("%s.pof: нет такого файла", ansiName), "Модели.pof: нет такого файла");
+  testing::internal::CaptureStderr();
+  ReportError(ansiName + ".hog", "no such file");
+  ReportWarning("a.pof", Format("%s: нет файла", ansiName));
+  std::string captured = testing::internal::GetCapturedStderr();
+  captured.erase(std::remove(captured.begin(), captured.end(), '\r'), captured.end());
+  EXPECT_EQ(captured, "poftool: Модели.hog: no such file\npoftool: a.pof: warning: Модели: нет файла\n");
+}
+#endif
 
 // The msgids of a .po or .pot file (the header's empty one left out).
 std::vector<std::string> MessagesOf(const std::string& path) {
