@@ -3,7 +3,11 @@
 # every po/LANGUAGE.po is clean for msgfmt --check, has no fuzzy or
 # untranslated message and translates every message of the template.
 #   cmake -DSOURCE_DIR=. -DWORK=folder -DXGETTEXT=... -DMSGFMT=... -DMSGCMP=...
-#         "-DSOURCES=poftool/main.cpp;..." "-DARGUMENTS=--keyword=_;..." -P messages_check.cmake
+#         "-DSOURCES=poftool/main.cpp;..." "-DARGUMENTS=--keyword=_;..."
+#         [-DTEMPLATE_ONLY=ON -DSTAMP=file] -P messages_check.cmake
+# The build runs it with TEMPLATE_ONLY (the template alone, then STAMP
+# written), so that a message marked in the code and missing from the
+# template fails the build; the test messages_template runs all of it.
 # After marking a message: cmake --build --preset native --target pot,
 # then translate what msgmerge added to each .po.
 foreach(var SOURCE_DIR WORK XGETTEXT MSGFMT MSGCMP SOURCES ARGUMENTS)
@@ -33,6 +37,14 @@ execute_process(COMMAND ${MSGCMP} --use-untranslated ${WORK}/sources.pot ${templ
   RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   string(APPEND failures "messages of po/poftool.pot that no source has any more:\n${err}\n")
+endif()
+
+if(TEMPLATE_ONLY)
+  if(failures)
+    message(FATAL_ERROR "${failures}")
+  endif()
+  file(WRITE ${STAMP} "")
+  return()
 endif()
 
 file(GLOB catalogues ${SOURCE_DIR}/po/*.po)
