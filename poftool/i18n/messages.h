@@ -1,8 +1,9 @@
 // poftool's and pofhost's messages in the user's language: one gettext
 // domain, "poftool", with its template po/poftool.pot and a catalogue
 // po/LANGUAGE.po per language. Every message a person reads is marked for
-// xgettext (the build's `pot` target, and the test that the template
-// holds every message of the sources):
+// xgettext (the build's `pot` target; the build and the test
+// messages_template check that the template holds every message of the
+// sources):
 //   _("text")                        a message, translated where it is used
 //   N_("text")                       marked only, for tables; Translate() it
 //                                    where it is shown

@@ -58,6 +58,13 @@ run(ru 2 ${POFTOOL} list)
 expect("Russian error" "${err}" "${russian_error}")
 run(ru 2 ${POFTOOL} list a b c)
 expect("Russian extras" "${err}" "^poftool: Лишние аргументы: c b\n")
+# CLI11's own messages, each with its values in the Russian sentence.
+run(ru 2 ${POFTOOL} list --hxm a.hxm b.ham)
+expect("Russian needs" "${err}" "^poftool: --hxm можно указывать только вместе с --ham\n")
+run(ru 2 ${POFTOOL} render x.pof -o x.png --size 1)
+expect("Russian range" "${err}" "^poftool: --size: значение 1 вне диапазона от [0-9]+ до [0-9]+\n")
+run(ru 2 ${POFTOOL} render x.pof -o)
+expect("Russian missing value" "${err}" "^poftool: --output: не хватает значения \\(нужно: 1, тип ТЕКСТ:[^)]+\\)\n")
 run(ru 2 ${POFTOOL} list --lang de)
 expect("a language poftool lacks" "${err}" "^poftool: --lang: de: у poftool нет такого языка\n")
 
