@@ -30,6 +30,9 @@
 #include "poftool/export/gltf_writer.h"
 #include "poftool/export/obj_writer.h"
 #include "poftool/export/tinygltf.h"
+#include "poftool/i18n/mo_catalogue.h"
+#include "poftool/i18n/plural_forms.h"
+#include "poftool/i18n/text_encoding.h"
 #include "poftool/model_textures.h"
 #include "poftool/render/rasteriser.h"
 #include "poftool/scene/scene.h"
@@ -841,5 +844,29 @@ int FuzzPigModels(const uint8_t* data, size_t size) {
   const bool bitmaps = ReadPig(data, static_cast<uint32_t>(size), pig, error);
   GameData d;
   ReadCheckedGameData(target, data, size, d, bitmaps ? &pig : nullptr);
+  return 0;
+}
+
+int FuzzMoCatalogue(const uint8_t* data, size_t size) {
+  const char* target = "mo_catalogue";
+  MoCatalogue catalogue;
+  std::string error;
+  bool read = ReadMoCatalogue(data, size, catalogue, error);
+  REQUIRE(read || !error.empty(), "a refused catalogue without a reason");
+  if (read) {
+    REQUIRE(catalogue.plural.forms > 0, "a rule of no plural forms");
+    for (const auto& entry : catalogue.translations) {
+      REQUIRE(!entry.second.empty(), "an entry without a translation");
+      for (const std::string& form : entry.second) REQUIRE(IsUtf8(form), "a translation kept that is not UTF-8");
+      REQUIRE(FindTranslation(catalogue, entry.first.c_str()) == &entry.second[0], "an entry not found again");
+      for (uint64_t n : {0ull, 1ull, 2ull, 5ull, 11ull, 21ull, 1000000007ull, ~0ull}) {
+        const std::string* form = FindPluralTranslation(catalogue, entry.first.c_str(), n);
+        REQUIRE(!form || (form >= &entry.second.front() && form <= &entry.second.back()), "a form outside its entry");
+      }
+    }
+  }
+  PluralRule rule;
+  if (ParsePluralForms(std::string(reinterpret_cast<const char*>(data), size), rule))
+    for (uint64_t n = 0; n < 200; ++n) PluralForm(rule, n);
   return 0;
 }

@@ -100,6 +100,12 @@ Bytes PackRleCode(uint32_t width, uint32_t height, bool bigRowSizes, const Bytes
 // plug-in's own walk finds the model's bytecode unchanged (in version 8
 // every chunk behind the first at a 4-byte offset).
 int FuzzPofFile(const uint8_t* data, size_t size);
+
+// mo_catalogue: a compiled message catalogue (.mo) read as poftool.exe
+// reads its own: refused with a reason, or every translation kept is
+// UTF-8 and found again, and every plural form asked for is inside its
+// entry. The input's text is also read as a Plural-Forms line.
+int FuzzMoCatalogue(const uint8_t* data, size_t size);
 // The readers of game data (poftool/archive/game_data.h), each on a file of its
 // kind, with the same checks: a refused file leaves nothing and says why;
 // a file read holds no more than its bytes (or, for an overlay, the game's

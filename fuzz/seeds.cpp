@@ -13,6 +13,7 @@
 #include "testing/archive_samples.h"
 #include "testing/game_data_builder.h"
 #include "testing/jointed_sample.h"
+#include "testing/mo_builder.h"
 #include "testing/samples.h"
 
 namespace fs = std::filesystem;
@@ -286,6 +287,17 @@ std::vector<SampleFile> RleSeeds() {
   return seeds;
 }
 
+std::vector<SampleFile> MoSeeds() {
+  std::vector<SampleFile> seeds;
+  seeds.push_back({"small.mo", SmallRussianCatalogue().Bytes()});
+  MoBuilder big = SmallRussianCatalogue();
+  big.bigEndian = true;
+  seeds.push_back({"big_endian.mo", big.Bytes()});
+  seeds.push_back({"moved_values.mo",
+                   MoBuilder().Header(kRussianMoHeader).Entry("%s of %d", "%2$d из %1$s").Entry("x", "%s").Bytes()});
+  return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -306,6 +318,7 @@ int main(int argc, char** argv) {
       {"ham", HamSeeds()},
       {"hxm", HxmSeeds()},
       {"pig_models", PigModelSeeds()},
+      {"mo_catalogue", MoSeeds()},
   };
   // A corpus for every target and none for a target that is not there.
   for (const FuzzTarget& target : FuzzTargets()) {

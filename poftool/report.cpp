@@ -1,6 +1,8 @@
 #include "poftool/report.h"
 
-#include <cstdio>
+#include "poftool/i18n/console.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 std::string Shown(const std::string& text) {
   std::string out = text;
@@ -9,11 +11,16 @@ std::string Shown(const std::string& text) {
   return out;
 }
 
+// The program's name and the file are no message: the frame stays as it is
+// in every language. The file and the text are each recoded on their own
+// (a name in the ANSI code page beside a translated message, on Windows).
 void ReportError(const std::string& file, const std::string& what) {
   if (file.empty())
-    std::fprintf(stderr, "poftool: %s\n", what.c_str());
+    WriteLine(OutputStream::kErr, Format("poftool: %s", what));
   else
-    std::fprintf(stderr, "poftool: %s: %s\n", file.c_str(), what.c_str());
+    WriteLine(OutputStream::kErr, Format("poftool: %s: %s", file, what));
 }
 
-void ReportWarning(const std::string& file, const std::string& what) { ReportError(file, "warning: " + what); }
+void ReportWarning(const std::string& file, const std::string& what) {
+  ReportError(file, Format(_("warning: %s"), what));
+}

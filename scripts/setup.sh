@@ -32,6 +32,7 @@ packages=(
                                           # stb as the i386 package, beside the 32-bit libraries)
   libbenchmark-dev:i386                   # the benchmarks of bench/
   locales                                 # the Russian locale of the win32 tests (code page 1251)
+  gettext                                 # poftool's message catalogues: xgettext, msgfmt, msgmerge, msgcmp
 )
 # The tests' judges, installed without the packages they merely recommend
 # (Blender's glTF importer needs numpy, which Blender only recommends).

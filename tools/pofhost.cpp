@@ -9,6 +9,9 @@
 
 #include "host/host_session.h"
 #include "poftool/archive/bmp_writer.h"
+#include "poftool/i18n/console.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "protocol/host_protocol.h"
 
 namespace {
@@ -19,17 +22,20 @@ const char kDefaultPlugin[] = "pofimport.dll";
 const char kDefaultPlugin[] = "pofimport.so";
 #endif
 
+// The lines of data on stdout are what the tests compare: only the usage
+// and the errors are messages.
 void Usage() {
-  std::fprintf(stderr,
-               "usage: pofhost [options] MODEL.pof\n"
-               "  --plugin PATH   the plug-in library (default: %s beside pofhost)\n"
-               "  --lang en|ru    language of the description and filter (default en)\n"
-               "  --records       print every record received\n"
-               "  --dump-textures DIR  write every received pixel buffer to DIR as a 24-bit .bmp\n"
-               "  --refuse N      answer host message N (e.g. 1246) with 0\n"
-               "  --no-window     import without giving the plug-in a window\n"
-               "Texture images are searched in the current directory.\n",
-               kDefaultPlugin);
+  WriteText(OutputStream::kErr,
+            Format(_("usage: pofhost [options] MODEL.pof\n"
+                     "  --plugin PATH   the plug-in library (default: %s beside pofhost)\n"
+                     "  --lang en|ru    language of the description and filter (default en), and of pofhost's "
+                     "messages (default: the system's)\n"
+                     "  --records       print every record received\n"
+                     "  --dump-textures DIR  write every received pixel buffer to DIR as a 24-bit .bmp\n"
+                     "  --refuse N      answer host message N (e.g. 1246) with 0\n"
+                     "  --no-window     import without giving the plug-in a window\n"
+                     "Texture images are searched in the current directory.\n"),
+                   kDefaultPlugin));
 }
 
 std::string BesideProgram(const char* argv0, const char* name) {
@@ -82,11 +88,11 @@ void DumpTextures(const ImportOutcome& outcome, const std::string& folder) {
         std::string error;
         if (!MakeBgrBmp(pixels.data(), static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), file,
                         error))
-          std::fprintf(stderr, "pofhost: cannot write %s: %s\n", path.c_str(), error.c_str());
+          WriteLine(OutputStream::kErr, Format(_("pofhost: cannot write %s: %s"), path, error));
         else if (WriteWholeFile(path, file))
           std::printf("  wrote %s (%dx%d)\n", path.c_str(), size.width, size.height);
         else
-          std::fprintf(stderr, "pofhost: cannot write %s\n", path.c_str());
+          WriteLine(OutputStream::kErr, Format(_("pofhost: cannot write %s"), path));
       }
     }
   }
@@ -142,6 +148,8 @@ void PrintRecords(const Delivery& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string messages = LanguageOption(argc, argv);
+  UseLanguage(messages == "ru" ? "ru" : messages == "en" ? "en" : "");
   std::string plugin = BesideProgram(argv[0], kDefaultPlugin);
   int32_t language = 1;
   bool records = false;
@@ -168,13 +176,13 @@ int main(int argc, char** argv) {
   PluginApi api;
   std::string error;
   if (!LoadPlugin(plugin.c_str(), api, error)) {
-    std::fprintf(stderr, "pofhost: %s\n", error.c_str());
+    WriteLine(OutputStream::kErr, Format("pofhost: %s", error));
     return 2;
   }
   int32_t type = api.GetType();
   std::printf("plug-in %s, kind %d\n", plugin.c_str(), type);
   if (type != 1) {
-    std::fprintf(stderr, "pofhost: not an import plug-in (kind %d)\n", type);
+    WriteLine(OutputStream::kErr, Format(_("pofhost: not an import plug-in (kind %d)"), type));
     UnloadPlugin(api);
     return 2;
   }
