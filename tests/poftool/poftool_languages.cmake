@@ -59,7 +59,7 @@ expect("Russian error" "${err}" "${russian_error}")
 run(ru 2 ${POFTOOL} list a b c)
 expect("Russian extras" "${err}" "^poftool: Лишние аргументы: c b\n")
 # CLI11's own messages, each with its values in the Russian sentence.
-run(ru 2 ${POFTOOL} list --hxm a.hxm b.ham)
+run(ru 2 ${POFTOOL} gallery --hxm a.hxm -o x)
 expect("Russian needs" "${err}" "^poftool: --hxm можно указывать только вместе с --ham\n")
 run(ru 2 ${POFTOOL} render x.pof -o x.png --size 1)
 expect("Russian range" "${err}" "^poftool: --size: значение 1 вне диапазона от [0-9]+ до [0-9]+\n")
