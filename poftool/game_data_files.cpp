@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dll/texture/texture_slots.h"
 #include "poftool/archive/game_model_file.h"
 #include "poftool/archive/name_match.h"
 
@@ -20,6 +21,12 @@ std::string UnmappedTexture(const ModelTexture& t, uint32_t number, const std::s
     why = "its object bitmap pointer " + std::to_string(t.pointer) + " names no object bitmap of the data";
   else if (t.bitmapNumber == 0)
     why = "its object bitmap " + std::to_string(t.objectBitmap) + " is the game's bogus bitmap 0";
+  else if (t.nameRefused)
+    why = "its object bitmap " + std::to_string(t.objectBitmap) + " is bitmap " + std::to_string(t.bitmapNumber) +
+          (t.refusedName.empty() ? ", to which " + pigPath + " gives an empty name"
+                                 : ", which " + pigPath + " names \"" + t.refusedName +
+                                       "\", a name the plug-in never searches for (it holds a folder separator or "
+                                       "drive colon)");
   else
     why = "its object bitmap " + std::to_string(t.objectBitmap) + " is bitmap " + std::to_string(t.bitmapNumber) +
           ", which " + pigPath + " does not hold";
@@ -161,13 +168,19 @@ GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model
   GameModelOutput out;
   out.fileName = model.name + ".pof";
   GameModelFile made;
-  if (!MakeGameModelFile(data, model, &pig, made, out.error) || !WritePofFile(made.file, out.bytes, out.error)) {
+  if (!MakeGameModelFile(data, model, &pig, made, out.error, IsSearchableTextureName) ||
+      !WritePofFile(made.file, out.bytes, out.error)) {
     out.bytes.clear();
     return out;
   }
   out.textures = made.file.textures;
   out.warnings = made.warnings;
-  for (uint32_t i : made.unmapped) out.unmapped.push_back(UnmappedTexture(made.textures[i], i, pigPath));
+  // A bitmap the PIG names so that no texture can go by it is damage in
+  // the PIG, not a bitmap it lacks: said with the other warnings, which
+  // every command shows.
+  for (uint32_t i : made.unmapped)
+    (made.textures[i].nameRefused ? out.warnings : out.unmapped)
+        .push_back(UnmappedTexture(made.textures[i], i, pigPath));
   return out;
 }
 

@@ -72,7 +72,8 @@ struct GameModelOutput {
   std::vector<uint8_t> bytes;
   std::vector<std::string> textures;  // the names of its TXTR, in order
   // Where the file holds other than the data says (a robot's gun on a
-  // submodel the model lacks), each a line saying why.
+  // submodel the model lacks, a texture whose bitmap's name no texture can
+  // go by), each a line saying why.
   std::vector<std::string> warnings;
   // The textures that map to no bitmap of the PIG, each a line saying why
   // and what the file names it.

@@ -61,7 +61,7 @@ std::string GameTextureName(const ModelTexture& texture, uint32_t number) {
 }
 
 bool MakeGameModelFile(const GameData& data, const GameModel& model, const PigFile* pig, GameModelFile& out,
-                       std::string& error) {
+                       std::string& error, TextureNameRule rule) {
   out = GameModelFile();
   error.clear();
   if (model.number < 0 || static_cast<size_t>(model.number) >= data.models.size() ||
@@ -88,7 +88,7 @@ bool MakeGameModelFile(const GameData& data, const GameModel& model, const PigFi
     sub.codeOffset = m.submodelPointers[s];
     file.submodels.push_back(sub);
   }
-  out.textures = ModelTextures(data, model.number, pig);
+  out.textures = ModelTextures(data, model.number, pig, rule);
   for (uint32_t i = 0; i < out.textures.size(); ++i) {
     file.textures.push_back(GameTextureName(out.textures[i], i));
     if (out.textures[i].bitmap == nullptr) out.unmapped.push_back(i);

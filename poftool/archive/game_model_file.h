@@ -14,9 +14,10 @@
 //                it and as `poftool prepare` writes its frames, NAME#NN.bmp.
 //                A texture the PIG has no bitmap for is named after what
 //                the data gives: BITMAPk for a bitmap number k outside the
-//                PIG (0 is the game's bogus bitmap), TEXTUREi when the
-//                model's object bitmap pointer or object bitmap is missing;
-//                the plug-in shows its placeholder for it.
+//                PIG (0 is the game's bogus bitmap) or one whose name no
+//                texture can go by (empty, or refused by the name rule),
+//                TEXTUREi when the model's object bitmap pointer or object
+//                bitmap is missing; the plug-in shows its placeholder for it.
 //   OHDR, SOBJ   the model's radius and box; each submodel's parent,
 //                normal, point, offset, radius and where its code starts
 //   GUNS         for the model of a robot type (the lowest number of those
@@ -63,9 +64,10 @@ struct GameModelFile {
 std::string GameTextureName(const ModelTexture& texture, uint32_t number);
 
 // The file of `model` (one of DescribeGameModels(data)); `pig` names the
-// textures and may be null (then every texture is unmapped). False, with
-// `error`, when the data's model or its user does not make a sound model
-// file (CheckPofFile): a robot's joints outside the data, submodels whose
-// parents form no tree or whose code lies outside the bytecode.
+// textures and may be null (then every texture is unmapped), `rule` is the
+// name rule of ModelTextures. False, with `error`, when the data's model or
+// its user does not make a sound model file (CheckPofFile): a robot's
+// joints outside the data, submodels whose parents form no tree or whose
+// code lies outside the bytecode.
 bool MakeGameModelFile(const GameData& data, const GameModel& model, const PigFile* pig, GameModelFile& out,
-                       std::string& error);
+                       std::string& error, TextureNameRule rule = nullptr);

@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dll/plugin/exports.h"
 #include "dll/records/records.h"
+#include "dll/texture/texture_slots.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/game_data_files.h"
 #include "poftool/paths.h"
@@ -152,6 +154,69 @@ TEST_P(GameModelFiles, EveryModelComesOutAndImportsAsItsBytecodeGives) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GameModelFiles, ::testing::ValuesIn(LayoutCases()),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// A bitmap of the PIG whose name no texture can go by (empty, or one the
+// plug-in never searches for) names its textures as a bitmap the PIG lacks
+// does, BITMAPk, with a warning of why; in every layout, whose models all
+// name their textures through the same tables. The PIG is renamed as read:
+// what ReadPig gives for a PIG whose header holds that name.
+class UnusableBitmapNames : public ::testing::TestWithParam<std::tuple<LayoutCase, std::string>> {};
+
+TEST_P(UnusableBitmapNames, GoByTheBitmapsNumberWithAWarning) {
+  const LayoutCase& c = std::get<0>(GetParam());
+  const std::string& badName = std::get<1>(GetParam());
+  TempDir dir;
+  ASSERT_TRUE(dir.Write("data", c.file));
+  if (!c.base.empty()) {
+    ASSERT_TRUE(dir.Write("base.ham", c.base));
+  }
+  if (!c.pig.empty()) {
+    ASSERT_TRUE(dir.Write("textures.pig", c.pig));
+  }
+  ModelsOfFile m;
+  ReadModels(dir.File("data"), c.base.empty() ? "" : dir.File("base.ham"),
+             dir.File(c.pig.empty() ? "data" : "textures.pig"), m);
+  size_t renamed = 0;
+  for (const GameModel& model : m.models) {
+    SCOPED_TRACE(model.name);
+    std::vector<ModelTexture> before = ModelTextures(m.data, model.number, &m.pig);
+    // The first texture that maps to a bitmap gets the bad name.
+    auto mapped = std::find_if(before.begin(), before.end(), [](const ModelTexture& t) { return t.bitmap; });
+    if (mapped == before.end()) continue;
+    PigFile pig = m.pig;
+    const size_t k = static_cast<size_t>(mapped->bitmapNumber);
+    pig.bitmaps[k - 1].name = badName;
+    GameModelOutput out = MakeGameModelOutput(m.data, model, pig, "textures.pig");
+    ASSERT_EQ(out.error, "");
+    ASSERT_EQ(out.textures.size(), before.size());
+    size_t warned = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+      if (before[i].bitmapNumber != mapped->bitmapNumber) continue;
+      EXPECT_EQ(out.textures[i], "BITMAP" + std::to_string(k)) << "texture " << i;
+      ++warned;
+    }
+    size_t said = 0;
+    for (const std::string& w : out.warnings)
+      if (w.find("is bitmap " + std::to_string(k) + ", ") != std::string::npos &&
+          w.find(badName.empty() ? "gives an empty name" : "names \"" + badName + "\", a name the plug-in never") !=
+              std::string::npos &&
+          w.find("so the file names it BITMAP" + std::to_string(k)) != std::string::npos)
+        ++said;
+    EXPECT_EQ(said, warned);
+    for (const std::string& name : out.textures) EXPECT_TRUE(IsSearchableTextureName(name.c_str())) << name;
+    ++renamed;
+  }
+  EXPECT_GT(renamed, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, UnusableBitmapNames,
+                         ::testing::Combine(::testing::ValuesIn(LayoutCases()),
+                                            ::testing::Values("", "a/b", "c:d", "e\\f")),
+                         [](const ::testing::TestParamInfo<UnusableBitmapNames::ParamType>& info) {
+                           const std::string& n = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) +
+                                  (n.empty() ? "_empty" : n[1] == '/' ? "_slash" : n[1] == ':' ? "_colon" : "_backslash");
+                         });
 
 // The Macintosh edition's bitmaps, which store indices 0 and 255 swapped,
 // come out as the PC edition's do.

@@ -354,8 +354,11 @@ expect("prepare --all with mission.hxm" "${err}" "poftool: robot02.pof: warning:
 poftool(1 prepare nosuch --hog d2.hog --pig d2.pig --ham d2.ham)
 expect("prepare nosuch" "${err}" "^poftool: nosuch: is neither a model of d2.ham, an entry of d2.hog nor a file\n$")
 poftool(1 prepare robot00 --hog game.hog --pig names.pig -o hostile)
+# A bitmap name the plug-in never searches for names no texture: the
+# texture goes by the bitmap's number, with the placeholder.
 expect("bitmap names no file may have" "${err}"
-  "^poftool: robot00.pof: warning: texture \"[.][.]/X\": the plug-in never searches .*\npoftool: hostile${sep}CON.bmp: refused as a file name: it is the name of a device\n$")
+  "^poftool: robot00.pof: not in names.pig, so the plug-in shows its placeholder for: BITMAP1\npoftool: robot00.pof: warning: texture 0: its object bitmap 0 is bitmap 1, which names.pig names \"[.][.]/x\", a name the plug-in never searches for [^\n]*, so the file names it BITMAP1 and the plug-in shows its placeholder\npoftool: hostile${sep}CON.bmp: refused as a file name: it is the name of a device\n$")
+expect_folder(hostile robot00.pof)
 poftool(1 prepare pship --hog game.hog --pig names.pig -o hostile2)
 expect("an escape sequence in a bitmap name" "${err}" "poftool: hostile2${sep}E[?][[]2J.bmp: refused as a file name")
 string(ASCII 27 escape)
