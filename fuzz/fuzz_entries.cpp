@@ -761,11 +761,17 @@ void CheckGameData(const char* target, const GameData& d, uint64_t size, const P
     }
     GameModelFile made;
     std::string error;
-    if (!MakeGameModelFile(d, m, pig, made, error, IsSearchableTextureName)) {
+    static const FlatColourTable flatColours = [] {
+      FlatColourTable t;
+      MakeFlatColourTable(PaletteOf(RampPaletteFile()), t);
+      return t;
+    }();
+    if (!MakeGameModelFile(d, m, pig, made, error, IsSearchableTextureName, &flatColours)) {
       REQUIRE(!error.empty(), "a model file refused silently");
       continue;
     }
     REQUIRE(made.file.textures.size() == made.textures.size(), "a texture without its name");
+    REQUIRE(made.flatPaletteIndices == 0, "a flat polygon left a palette index with the palette given");
     for (const std::string& name : made.file.textures) {
       REQUIRE(!name.empty(), "a texture of an empty name");
       REQUIRE(IsSearchableTextureName(name.c_str()), "a texture of a name the plug-in never searches for");

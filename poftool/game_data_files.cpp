@@ -4,6 +4,7 @@
 
 #include "dll/texture/texture_slots.h"
 #include "poftool/archive/game_model_file.h"
+#include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
 
 namespace {
@@ -163,13 +164,44 @@ std::string GameModelText(const GameModel& m) {
   return "model " + std::to_string(m.number) + " (" + m.name + ".pof)";
 }
 
+bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath, const char* entryName,
+                     Palette& palette, std::string& errorFile, std::string& error) {
+  InputFile file;
+  if (!palettePath.empty()) {
+    errorFile = palettePath;
+    return ReadInputFile(palettePath, file, error) && ReadPalette(file.Data(), file.Size(), palette, error);
+  }
+  errorFile = hogPath;
+  std::vector<HogEntry> hog;
+  if (!ReadInputFile(hogPath, file, error) || !ReadHog(file.Data(), file.Size(), hog, error)) return false;
+  const HogEntry* entry = FindHogEntry(hog, entryName);
+  if (!entry) {
+    error = std::string("holds no ") + entryName + ", the game's palette (give one with --palette)";
+    return false;
+  }
+  if (ReadPalette(file.Data() + entry->offset, entry->size, palette, error)) return true;
+  error = entry->name + ": " + error;
+  return false;
+}
+
+const char kFlatColoursNeedAPalette[] =
+    "the flat polygons of Descent 1's game data hold palette indices, which a model file holds as 15-bit "
+    "colours: give the game's palette with --palette (palette.256) or its HOG with --hog";
+
 GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model, const PigFile& pig,
-                                    const std::string& pigPath) {
+                                    const std::string& pigPath, const FlatColourTable* flatColours) {
   GameModelOutput out;
   out.fileName = model.name + ".pof";
   GameModelFile made;
-  if (!MakeGameModelFile(data, model, &pig, made, out.error, IsSearchableTextureName) ||
+  if (!MakeGameModelFile(data, model, &pig, made, out.error, IsSearchableTextureName, flatColours) ||
       !WritePofFile(made.file, out.bytes, out.error)) {
+    out.bytes.clear();
+    return out;
+  }
+  // Never a file whose colours the game would take for other ones.
+  if (made.flatPaletteIndices > 0) {
+    out.flatPaletteIndices = made.flatPaletteIndices;
+    out.error = std::to_string(made.flatPaletteIndices) + " flat polygon(s): " + kFlatColoursNeedAPalette;
     out.bytes.clear();
     return out;
   }

@@ -12,6 +12,7 @@
 
 #include "poftool/archive/game_data.h"
 #include "poftool/archive/game_models.h"
+#include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
 #include "poftool/input_files.h"
 
@@ -79,11 +80,27 @@ struct GameModelOutput {
   // and what the file names it.
   std::vector<std::string> unmapped;
   std::string error;  // why there is no file; empty when there is one
+  // Descent 1's game data without `flatColours`: the flat polygons whose
+  // palette indices no colour was given for (then there is no file).
+  uint32_t flatPaletteIndices = 0;
 };
 
-// `pig` names the textures (its path `pigPath` for the warnings).
+// `pig` names the textures (its path `pigPath` for the warnings);
+// `flatColours`, of the game's palette, gives Descent 1's flat polygons
+// their colours (MakeGameModelFile): a model of such data that has flat
+// polygons gets no file without it.
 GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model, const PigFile& pig,
-                                    const std::string& pigPath);
+                                    const std::string& pigPath, const FlatColourTable* flatColours = nullptr);
+
+// The palette of the file at `palettePath` when one is given, or else the
+// entry `entryName` (palette.256, groupa.256) of the HOG at `hogPath`.
+// False, with `errorFile` and `error`.
+bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath, const char* entryName,
+                     Palette& palette, std::string& errorFile, std::string& error);
+
+// What a command says when Descent 1's flat colours need a palette it was
+// not given.
+extern const char kFlatColoursNeedAPalette[];
 
 // The models of `file` (a HAM, add-on HAM, HXM or registered PIG) as they
 // come out of it: those it holds, named and made from all the data they

@@ -3,6 +3,7 @@
 #include "dll/texture/texture_slots.h"
 #include "host/host_platform.h"
 #include "poftool/archive/game_data.h"
+#include "poftool/archive/game_model_file.h"
 #include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/archive/palette.h"
@@ -25,6 +26,11 @@ struct GameFiles {
   Palette palette = {};
   // The game data, when the models come from there.
   ModelsOfGameData game;
+  // Of the palette, when the data's flat colours are palette indices.
+  FlatColourTable flatColours;
+  bool hasFlatColours = false;
+
+  const FlatColourTable* FlatColours() const { return hasFlatColours ? &flatColours : nullptr; }
 
   TextureSource Source() const {
     TextureSource s;
@@ -64,8 +70,21 @@ bool LoadGameData(const PrepareOptions& options, GameFiles& g, std::string& erro
 }
 
 // `modelIsFile`: the model to prepare is a file, which needs no HOG.
+bool LoadGameFilesAndPalette(const PrepareOptions& options, bool modelIsFile, GameFiles& g, std::string& errorFile,
+                             std::string& error);
+
 bool LoadGameFiles(const PrepareOptions& options, bool modelIsFile, GameFiles& g, std::string& errorFile,
                    std::string& error) {
+  if (!LoadGameFilesAndPalette(options, modelIsFile, g, errorFile, error)) return false;
+  if (g.game.has && FlatColoursArePaletteIndices(g.game.data.layout)) {
+    MakeFlatColourTable(g.palette, g.flatColours);
+    g.hasFlatColours = true;
+  }
+  return true;
+}
+
+bool LoadGameFilesAndPalette(const PrepareOptions& options, bool modelIsFile, GameFiles& g, std::string& errorFile,
+                             std::string& error) {
   std::string why;
   if (options.pigPath.empty()) return Fail(errorFile, error, "", "no PIG file given (--pig): it holds the textures");
   if (!options.hogPath.empty()) {
@@ -201,7 +220,7 @@ bool PrepareModel(const PrepareOptions& options, const std::string& model, const
   }
   const GameModel* gameModel = g.game.has && IsBareName(model) ? FindGameModel(g.game.models, model) : nullptr;
   if (gameModel) {
-    GameModelOutput made = MakeGameModelOutput(g.game.data, *gameModel, g.pig, options.pigPath);
+    GameModelOutput made = MakeGameModelOutput(g.game.data, *gameModel, g.pig, options.pigPath, g.FlatColours());
     if (!made.error.empty()) {
       Fail(errorFile, error, g.game.path, GameModelText(*gameModel) + ": " + made.error);
       AddProblem(out, errorFile, error);
@@ -261,7 +280,7 @@ bool MakeAllGameModels(const GameFiles& g, const std::string& pigPath, std::vect
   size_t failed = 0;
   std::string first;
   for (const GameModel& m : g.game.models) {
-    made.push_back(MakeGameModelOutput(g.game.data, m, g.pig, pigPath));
+    made.push_back(MakeGameModelOutput(g.game.data, m, g.pig, pigPath, g.FlatColours()));
     if (made.back().error.empty()) continue;
     if (failed++ == 0) first = GameModelText(m) + ": " + made.back().error;
   }

@@ -267,11 +267,28 @@ expect_folder(hxmx robot02.pof)
 expect("extract mission.hxm" "${err}" "^poftool: hxmx/robot02.pof: warning: gun 0 of robot type 2 sits on submodel 1, which the model lacks \\(it has 1\\): the file puts it on submodel 0\n$")
 poftool(0 extract d2x.ham --ham full.ham --pig d2.pig -o d2xx)
 expect_folder(d2xx robot66.pof weapon62.pof)
-poftool(0 extract descent.pig -o pcx)
-poftool(0 extract mac.pig -o macx)
+poftool(0 extract descent.pig -o pcx --hog registered.hog)
+poftool(0 extract mac.pig -o macx --palette palette.256)
 foreach(model robot00 pship reactor0 clutter0 exit model011)
   expect_same_file(pcx/${model}.pof macx/${model}.pof)
 endforeach()
+# Descent 1's flat colours are palette indices: without the palette no
+# model of flat polygons, and nothing written; with it the same files of
+# both editions, and a warning for entry 255, which no colour gives.
+poftool(1 extract flats.pig -o fx)
+expect("extract flats.pig without a palette" "${err}"
+  "^poftool: flats.pig: the flat polygons of Descent 1's game data hold palette indices, [^\n]*--palette [^\n]*--hog [^\n]*\\(robot00.pof, model011.pof\\)\n$")
+if(EXISTS ${WORK}/fx)
+  string(APPEND failures "extract flats.pig wrote fx without a palette\n")
+endif()
+poftool(0 extract flats.pig model011 -o fx --hog registered.hog)
+expect("extract flats.pig" "${err}"
+  "^poftool: fx${sep}model011.pof: warning: 1 flat polygon\\(s\\) of palette entry 255, which no 15-bit colour [^\n]*, which the game draws as entry [0-9]+\n$")
+poftool(0 extract flats-mac.pig model011 -o fmx --palette palette.256)
+expect_same_file(fx/model011.pof fmx/model011.pof)
+poftool(2 extract d2.ham --pig d2.pig --palette palette.256 -o ux)
+expect("extract d2.ham --palette" "${err}" "^poftool: d2.ham: --palette and --hog give the flat colours of a registered Descent 1 PIG's models")
+poftool(2 extract flats.pig --palette palette.256 --hog registered.hog -o ux)
 foreach(case
     "d2.ham -o ux|^poftool: d2.ham: its models' textures are the bitmaps of the game's PIG: give that with --pig \\(GROUPA.PIG"
     "mission.hxm --pig d2.pig -o ux|^poftool: mission.hxm: an add-on HAM or HXM goes over its base: give that with --ham"
