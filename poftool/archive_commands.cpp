@@ -223,6 +223,12 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
       ReportError(c.pig, error);
       return kExitFailure;
     }
+    const std::string mismatch =
+        PigMismatch(pig, c.archive, kind == kGameFileHam ? "a Descent 2 HAM" : "a Descent 2 add-on HAM or HXM");
+    if (!mismatch.empty()) {
+      ReportError(c.pig, mismatch);
+      return kExitFailure;
+    }
   }
   FlatColourTable flatColours;
   const bool hasPalette = !c.palette.empty() || !c.hog.empty();

@@ -35,15 +35,25 @@ std::string UnmappedTexture(const ModelTexture& t, uint32_t number, const std::s
          " and the plug-in shows its placeholder";
 }
 
-// Every file of `paths` over `data`, in order.
-bool ApplyOverlayFiles(GameData& data, const std::vector<std::string>& paths, std::string& errorFile,
-                       std::string& error) {
+// An overlay's refusal names the base it does not fit.
+std::string OverBase(const std::string& error, const std::string& basePath) {
+  return basePath.empty() ? error : error + "; the base is " + basePath;
+}
+
+// Every file of `paths` over `data` (read from `basePath`), in order.
+bool ApplyOverlayFiles(GameData& data, const std::string& basePath, const std::vector<std::string>& paths,
+                       std::string& errorFile, std::string& error) {
   for (const std::string& path : paths) {
     InputFile file;
     GameData overlay;
-    if (!ReadInputFile(path, file, error) || !ReadGameDataFile(file, overlay, error) ||
-        !ApplyGameDataOverlay(data, overlay, error)) {
+    if (!ReadInputFile(path, file, error) || !ReadGameDataFile(file, overlay, error)) {
       errorFile = path;
+      data = GameData();
+      return false;
+    }
+    if (!ApplyGameDataOverlay(data, overlay, error)) {
+      errorFile = path;
+      error = OverBase(error, basePath);
       data = GameData();
       return false;
     }
@@ -78,6 +88,30 @@ std::string NotAGameFileReason(const uint8_t* data, uint32_t size) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string PigWhat(const PigFile& pig) { return std::string("a ") + PigLayoutName(pig.layout) + " PIG"; }
+
+}  // namespace
+
+std::string PigMismatch(const PigFile& pig, const std::string& dataPath, const std::string& dataWhat) {
+  if (pig.layout == kPigDescent2) return "";
+  return PigWhat(pig) + ", but " + dataPath + " is " + dataWhat +
+         ", whose textures are the bitmaps of a Descent 2 PIG (GROUPA.PIG; the demo's D2DEMO.PIG)";
+}
+
+std::string HogMismatch(const std::vector<HogEntry>& hog, const std::string& hogPath, const PigFile& pig) {
+  const bool descent2Palette = FindHogEntry(hog, "groupa.256") != nullptr;
+  const bool descent1Palette = FindHogEntry(hog, "palette.256") != nullptr;
+  if (descent2Palette && pig.layout != kPigDescent2)
+    return PigWhat(pig) + ", but " + hogPath +
+           " is a Descent 2 HOG (it holds groupa.256): a Descent 2 PIG goes with it (GROUPA.PIG; the demo's D2DEMO.PIG)";
+  if (descent1Palette && !descent2Palette && pig.layout == kPigDescent2)
+    return PigWhat(pig) + ", but " + hogPath +
+           " is a Descent 1 HOG (it holds palette.256, no groupa.256): a Descent 1 PIG goes with it (DESCENT.PIG)";
+  return "";
+}
 
 bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error) {
   PigFile pig;
@@ -122,7 +156,7 @@ bool ReadGameDataWithOverlays(const std::string& hamPath, const std::vector<std:
     error = std::string("a ") + GameDataLayoutName(data.layout) + ", not a Descent 2 HAM (DESCENT2.HAM or D2DEMO.HAM)";
     return false;
   }
-  return ApplyOverlayFiles(data, overlayPaths, errorFile, error);
+  return ApplyOverlayFiles(data, hamPath, overlayPaths, errorFile, error);
 }
 
 bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::string>& overlayPaths,
@@ -131,6 +165,13 @@ bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::str
   out = ModelsOfGameData();
   if (!hamPath.empty()) {
     if (!ReadGameDataWithOverlays(hamPath, overlayPaths, out.data, errorFile, error)) return false;
+    const std::string mismatch = PigMismatch(pig, hamPath, "a Descent 2 HAM");
+    if (!mismatch.empty()) {
+      out = ModelsOfGameData();
+      errorFile = pigPath;
+      error = mismatch;
+      return false;
+    }
     out.path = hamPath;
   } else if (pig.layout == kPigDescent1Registered) {
     if (!ReadGameData(pigFile.Data(), pigFile.Size(), out.data, out.whyNone)) return true;
@@ -230,12 +271,13 @@ bool ReadModelsOfFile(const InputFile& file, const std::string& hamPath, const s
     if (!ReadGameDataWithOverlays(hamPath, overlayPaths, data, errorFile, error)) return false;
     if (!ApplyGameDataOverlay(data, own, error)) {
       errorFile = file.path;
+      error = OverBase(error, hamPath);
       data = GameData();
       return false;
     }
   } else {
     data = own;
-    if (!overlay && !ApplyOverlayFiles(data, overlayPaths, errorFile, error)) return false;
+    if (!overlay && !ApplyOverlayFiles(data, file.path, overlayPaths, errorFile, error)) return false;
   }
   models = GameModelsOf(data, &own);
   return true;

@@ -12,6 +12,7 @@
 
 #include "poftool/archive/game_data.h"
 #include "poftool/archive/game_models.h"
+#include "poftool/archive/hog.h"
 #include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
 #include "poftool/input_files.h"
@@ -27,6 +28,16 @@ enum GameFileKind {
 };
 // `pig` gets the PIG's bitmaps for the two kinds of PIG.
 GameFileKind KindOfGameFile(const uint8_t* data, uint32_t size, PigFile& pig);
+
+// Files of one game and of the other do not go together. Why the PIG does
+// not go with the Descent 2 game data at `dataPath` (a HAM,
+// add-on HAM or HXM: `dataWhat` says which), whose textures are the bitmaps
+// of a Descent 2 PIG; empty when it does.
+std::string PigMismatch(const PigFile& pig, const std::string& dataPath, const std::string& dataWhat);
+// Why the PIG does not go with the HOG at `hogPath`: a HOG that holds
+// groupa.256 is Descent 2's, one that holds palette.256 and not groupa.256
+// Descent 1's (any other tells nothing). Empty when it does.
+std::string HogMismatch(const std::vector<HogEntry>& hog, const std::string& hogPath, const PigFile& pig);
 
 // The file's game data. False, with `error` saying what is wrong.
 bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error);

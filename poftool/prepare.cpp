@@ -94,6 +94,8 @@ bool LoadGameFilesAndPalette(const PrepareOptions& options, bool modelIsFile, Ga
   }
   if (!ReadInputFile(options.pigPath, g.pigFile, why) || !ReadPig(g.pigFile.Data(), g.pigFile.Size(), g.pig, why))
     return Fail(errorFile, error, options.pigPath, why);
+  if (g.hasHog && !(why = HogMismatch(g.hog, options.hogPath, g.pig)).empty())
+    return Fail(errorFile, error, options.pigPath, why);
   if (!LoadGameData(options, g, errorFile, error)) return false;
   if (!g.hasHog && (options.palettePath.empty() || (!modelIsFile && !g.game.has)))
     return Fail(errorFile, error, "", "no HOG archive given (--hog): it holds the models and the palette");

@@ -45,6 +45,8 @@ std::vector<SampleFile> GameDataFiles() {
   // Bitmap names that are no plain file names, or hold an escape sequence.
   PigBuilder hostileNames(PigBuilder::kDescent1Registered);
   for (const char* name : {"../x", "CON", "a/b", "e\x1b[2J", "dot."}) hostileNames.Still(name, 8, 8, Bytes(64, 9));
+  GameData small = samples::SampleGameData(false, false, 4);
+  small.robots.resize(1);
   GameData loop = samples::SampleGameData(false, false);
   loop.models[8].submodelParents[0] = 0;  // the marker its own parent
   return {
@@ -52,6 +54,8 @@ std::vector<SampleFile> GameDataFiles() {
       {"demo.ham", demo.bytes},
       {"mission.hxm", hxm.bytes},
       {"full.ham", BuildHam(samples::FullSizeGameData(), 3).bytes},
+      // Too small a base for mission.hxm: one robot type, four models.
+      {"small.ham", BuildHam(small, 3).bytes},
       {"d2x.ham", addOn.bytes},
       {"descent.pig", pig.bytes},
       {"mac.pig", mac.bytes},

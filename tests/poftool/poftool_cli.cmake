@@ -236,7 +236,8 @@ poftool(0 list d2x.ham --ham full.ham)
 expect("list d2x.ham" "${out}" "^ 166 robot66.pof +2 +2 +[0-9]+  robot type 66\n 167 weapon62.pof .*  weapon 62, simpler version of model 166\n$")
 poftool(1 list d2x.ham --ham demo.ham)
 expect("d2x.ham over the demo" "${err}"
-  "^poftool: d2x.ham: the add-on HAM continues the full game's 62 weapons, but its base has 3 \\(it needs DESCENT2.HAM\\)\n$")
+  "^poftool: d2x.ham: the add-on HAM continues the full game's 62 weapons, but its base has 3 \\(it needs DESCENT2.HAM\\); the base is demo.ham\n$")
+expect_not("d2x.ham over the demo" "${out}" ".")
 poftool(2 list d2.hog --ham d2.ham)
 expect("list a HOG with --ham" "${err}" "^poftool: d2.hog: --ham and --hxm go with a HAM, add-on HAM or HXM file\n")
 poftool(2 list d2.ham --bitmaps)
@@ -304,6 +305,28 @@ foreach(case
 endforeach()
 poftool(1 extract game.pig -o ux)
 expect("extract a PIG of bitmaps" "${err}" "^poftool: game.pig: a PIG of bitmaps only")
+# Files of one game and of the other: refused, both named, nothing written.
+set(d2pig "a Descent 2 PIG \\(GROUPA.PIG; the demo's D2DEMO.PIG\\)\n$")
+foreach(case
+    "extract d2.ham --pig descent.pig -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.ham is a Descent 2 HAM, whose textures are the bitmaps of ${d2pig}"
+    "extract mission.hxm --ham demo.ham --pig game.pig -o ux|game.pig: a Descent 1 \\(shareware layout\\) PIG, but mission.hxm is a Descent 2 add-on HAM or HXM, whose textures are the bitmaps of ${d2pig}"
+    "textures descent.pig --palette palette.256 --ham d2.ham --for robot00 -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.ham is a Descent 2 HAM, "
+    "prepare robot00 --hog d2.hog --pig descent.pig --ham d2.ham -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.hog is a Descent 2 HOG \\(it holds groupa.256\\): a Descent 2 PIG goes with it"
+    "prepare robot --hog game.hog --pig d2.pig -o ux|d2.pig: a Descent 2 PIG, but game.hog is a Descent 1 HOG \\(it holds palette.256, no groupa.256\\): a Descent 1 PIG goes with it \\(DESCENT.PIG\\)\n$"
+    "prepare robot00 --palette palette.256 --pig descent.pig --ham d2.ham -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.ham is a Descent 2 HAM"
+    "gallery --hog d2.hog --pig game.pig -o ux|game.pig: a Descent 1 \\(shareware layout\\) PIG, but d2.hog is a Descent 2 HOG"
+    "extract mission.hxm --ham small.ham --pig d2.pig -o ux|mission.hxm: the HXM replaces robot type 2, but its base has only 1 [^\n]*; the base is small.ham\n$")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 arguments)
+  list(GET case 1 message)
+  separate_arguments(arguments)
+  poftool(1 ${arguments})
+  string(REGEX REPLACE "^poftool: preparing the models of [^\n]*\n" "" err "${err}")
+  expect("${arguments}" "${err}" "^poftool: ${message}")
+  string(REGEX MATCHALL "\n." lines "${err}")
+  expect_not("${arguments}: one line" "${lines}" ".")
+  expect_not("${arguments}: stdout" "${out}" ".")
+endforeach()
 if(EXISTS ${WORK}/ux)
   string(APPEND failures "extract wrote ux after a failure\n")
 endif()
