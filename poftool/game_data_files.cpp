@@ -185,6 +185,17 @@ bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::str
   return true;
 }
 
+std::string ModelSourceOf(const std::string& hamPath, const std::string& pigPath, const std::string& hogPath) {
+  if (!hamPath.empty()) return hamPath;
+  InputFile file;
+  std::string error;
+  PigFile pig;
+  if (!pigPath.empty() && ReadInputFile(pigPath, file, error) &&
+      KindOfGameFile(file.Data(), file.Size(), pig) == kGameFileRegisteredPig)
+    return pigPath;
+  return hogPath.empty() ? pigPath : hogPath;
+}
+
 std::vector<GameModel> GameModelsOf(const GameData& data, const GameData* file) {
   std::vector<GameModel> all = DescribeGameModels(data);
   if (!file) return all;

@@ -66,6 +66,11 @@ bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::str
                           const std::string& pigPath, const InputFile& pigFile, const PigFile& pig,
                           ModelsOfGameData& out, std::string& errorFile, std::string& error);
 
+// The file a command's models come from, told as cheaply as can be before
+// they are read: the HAM when one is given, else the PIG when its content
+// is a registered Descent 1 PIG, else the HOG (the PIG when there is none).
+std::string ModelSourceOf(const std::string& hamPath, const std::string& pigPath, const std::string& hogPath);
+
 // The models of `data` by their names, or of them only those whose
 // numbers `file` holds itself (an add-on HAM or HXM applied over `data`,
 // or the base itself): named from all of `data`.

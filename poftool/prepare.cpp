@@ -97,8 +97,17 @@ bool LoadGameFilesAndPalette(const PrepareOptions& options, bool modelIsFile, Ga
   if (g.hasHog && !(why = HogMismatch(g.hog, options.hogPath, g.pig)).empty())
     return Fail(errorFile, error, options.pigPath, why);
   if (!LoadGameData(options, g, errorFile, error)) return false;
-  if (!g.hasHog && (options.palettePath.empty() || (!modelIsFile && !g.game.has)))
-    return Fail(errorFile, error, "", "no HOG archive given (--hog): it holds the models and the palette");
+  // Models of the game data, or a model file, need of a HOG only its
+  // palette, which --palette gives as well (a Macintosh owner has no PC HOG).
+  if (!g.hasHog && !modelIsFile && !g.game.has)
+    return Fail(errorFile, error, "",
+                options.palettePath.empty()
+                    ? "no HOG archive given (--hog): it holds the models and the palette"
+                    : "no HOG archive given (--hog): it holds the models, which " + options.pigPath + " does not");
+  if (!g.hasHog && options.palettePath.empty())
+    return Fail(errorFile, error, "",
+                std::string("no palette: give the game's palette with --palette (") +
+                    (g.pig.layout == kPigDescent2 ? "groupa.256" : "palette.256") + "), or its HOG with --hog");
   if (!options.palettePath.empty()) {
     InputFile paletteFile;
     if (!ReadInputFile(options.palettePath, paletteFile, why) ||

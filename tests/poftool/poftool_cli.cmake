@@ -420,7 +420,32 @@ expect("gallery of descent.pig" "${out}" "^wrote gy${sep}index.html: 12 models\n
 file(READ ${WORK}/gy/index.html page)
 expect("gallery of descent.pig" "${page}" "<title>Models of descent.pig</title>")
 poftool(2 gallery --ham d2.ham -o gz)
-expect("gallery --ham without --hog" "${err}" "--ham requires --hog")
+expect("gallery --ham without --pig" "${err}" "--ham requires --pig")
+poftool(2 gallery --pig descent.pig -o gz)
+expect("gallery --pig alone" "${err}" "^poftool: gallery needs models, or --pig with --hog \\(or with --palette ")
+
+# A Macintosh owner has no PC HOG: a registered PIG's models with a palette
+# file alone, named after the PIG they come from.
+poftool(0 gallery --pig mac.pig --palette palette.256 -o gm)
+expect("gallery of mac.pig" "${out}" "^wrote gm${sep}index.html: 12 models\n$")
+expect("gallery of mac.pig" "${err}" "^poftool: preparing the models of mac.pig\n")
+file(READ ${WORK}/gm/index.html page)
+expect("gallery of mac.pig" "${page}" "<title>Models of mac.pig</title>")
+poftool(0 gallery --hog registered.hog --pig mac.pig -o gm2)
+expect("gallery of mac.pig with a HOG" "${err}" "^poftool: preparing the models of mac.pig\n")
+poftool(0 prepare robot00 --pig mac.pig --palette palette.256 -o macpal)
+expect_same_file(macpal/robot00.pof macrobot/robot00.pof)
+expect_same_file(macpal/WALL.bmp macrobot/WALL.bmp)
+poftool(1 prepare robot00 --pig mac.pig -o macnone)
+expect("prepare without a palette" "${err}"
+  "^poftool: no palette: give the game's palette with --palette \\(palette.256\\), or its HOG with --hog\n$")
+poftool(1 prepare robot --pig game.pig --palette palette.256 -o swnone)
+expect("prepare a HOG's model without the HOG" "${err}" "^poftool: no HOG archive given \\(--hog\\): it holds the models, which game.pig does not\n$")
+foreach(folder gz macnone swnone)
+  if(EXISTS ${WORK}/${folder})
+    string(APPEND failures "${folder} written after a refusal\n")
+  endif()
+endforeach()
 
 if(failures)
   message(FATAL_ERROR "poftool:\n${failures}")
