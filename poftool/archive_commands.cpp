@@ -374,7 +374,17 @@ int RunTextures(const TexturesCommand& c) {
   } else if (!c.model.empty()) {
     InputFile model;
     std::vector<std::string> found;
-    if (!ReadInputFile(c.model, model, error) || !ReadModelTextureNames(model.Data(), model.Size(), found, error)) {
+    if (!ReadInputFile(c.model, model, error)) {
+      // A model name where no game data was given: say where the game
+      // keeps its models.
+      if (!game.has && pig.layout == kPigDescent2)
+        error += "; the models of Descent 2 are in its HAM: give that with --ham (DESCENT2.HAM; the demo's D2DEMO.HAM)";
+      else if (!game.has && pig.layout == kPigDescent1Shareware)
+        error += "; the shareware's models are .pof entries of its HOG: poftool extract DESCENT.HOG writes them";
+      ReportError(c.model, error);
+      return kExitFailure;
+    }
+    if (!ReadModelTextureNames(model.Data(), model.Size(), found, error)) {
       ReportError(c.model, error);
       return kExitFailure;
     }

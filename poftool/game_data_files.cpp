@@ -78,6 +78,20 @@ namespace {
 // What poftool says of a file that is no archive or game data it reads:
 // why it is none of them.
 std::string NotAGameFileReason(const uint8_t* data, uint32_t size) {
+  // Files of the other kinds poftool takes, told by their content: say
+  // which command takes them rather than all that they are not.
+  if (StartsWith(data, size, "PSPO"))
+    return "a model file (.pof), not an archive or game data: poftool convert and render show what the host "
+           "receives of it, prepare readies it beside its textures";
+  if (StartsWith(data, size, "BM") && size >= 54)
+    return "a bitmap (.bmp), not an archive or game data: a texture image of the plug-in; convert and render find "
+           "a model's in the folder --textures names";
+  Palette palette;
+  std::string paletteError;
+  // The game's palettes: 768 bytes of 6-bit colours, with or without the
+  // fading tables behind them.
+  if (size >= kPaletteBytes && size <= kPaletteBytes + 64 * 256 && ReadPalette(data, size, palette, paletteError))
+    return "a palette (.256), not an archive or game data: prepare and textures take it with --palette";
   PigFile pig;
   GameData d;
   std::string pigError, dataError;

@@ -409,6 +409,23 @@ expect_folder(tpc DOOR.bmp WALL.bmp)
 poftool(0 textures mac.pig --palette palette.256 --for ROBOT00.pof -o tmac)
 expect_same_file(tpc/WALL.bmp tmac/WALL.bmp)
 expect_same_file(tpc/WALL.bmp pcrobot/WALL.bmp)
+# Files of the other kinds, told by their content, and where a model is.
+foreach(case
+    "list robot.pof|robot.pof: a model file \\(.pof\\), not an archive or game data: poftool convert and render [^\n]*prepare "
+    "list tpc/DOOR.bmp|tpc/DOOR.bmp: a bitmap \\(.bmp\\), [^\n]*convert and render [^\n]*--textures"
+    "extract palette.256 -o ux|palette.256: a palette \\(.256\\), [^\n]*prepare and textures take it with --palette"
+    "textures d2.pig --palette palette.256 --for robot40 -o ux|robot40: no such file; the models of Descent 2 are in its HAM: give that with --ham"
+    "textures game.pig --palette palette.256 --for robot40 -o ux|robot40: no such file; the shareware's models are .pof entries of its HOG")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 arguments)
+  list(GET case 1 message)
+  separate_arguments(arguments)
+  poftool(1 ${arguments})
+  expect("${arguments}" "${err}" "^poftool: ${message}[^\n]*\n$")
+endforeach()
+if(EXISTS ${WORK}/ux)
+  string(APPEND failures "ux written after a refusal\n")
+endif()
 poftool(0 textures d2.pig --palette palette.256 --ham d2.ham --for weapon01 -o tw)
 expect("textures --for weapon01" "${err}" "^poftool: weapon01.pof: not in d2.pig, so the plug-in shows its placeholder for: BITMAP0\n$")
 poftool(0 gallery --hog d2.hog --pig d2.pig --ham d2.ham -o gx)
