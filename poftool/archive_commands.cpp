@@ -66,6 +66,12 @@ void ListGameModels(const GameData& data, const std::vector<GameModel>& models) 
   }
 }
 
+// A file shorter than its own tables say, of which what was asked for
+// reads all the same.
+void WarnOfShortfall(const std::string& path, const std::string& shortfall) {
+  if (!shortfall.empty()) ReportWarning(path, shortfall);
+}
+
 // The file a command reads and its kind; false, reported, when it cannot be
 // read.
 bool ReadCommandFile(const std::string& path, InputFile& file, PigFile& pig, GameFileKind& kind) {
@@ -99,6 +105,7 @@ int RunList(const ListCommand& c) {
     }
     return kExitSuccess;
   }
+  if (isPig) WarnOfShortfall(c.archive, PigShortfall(pig, file.Data(), file.Size()));
   if (kind == kGameFileBitmapPig || (c.bitmaps && isPig)) {
     ListBitmaps(pig);
     return kExitSuccess;
@@ -112,6 +119,7 @@ int RunList(const ListCommand& c) {
                                : error);
     return kExitFailure;
   }
+  WarnOfShortfall(kind == kGameFileOverlay ? c.ham : c.archive, data.shortfall);
   ListGameModels(data, models);
   return kExitSuccess;
 }
@@ -214,9 +222,11 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
     ReportError(errorFile, error);
     return kExitFailure;
   }
+  WarnOfShortfall(kind == kGameFileOverlay ? c.ham : c.archive, data.shortfall);
   InputFile pigFile;
   PigFile pig = ownPig;
   std::string pigPath = c.archive;
+  if (kind == kGameFileRegisteredPig) WarnOfShortfall(c.archive, PigShortfall(pig, file.Data(), file.Size()));
   if (kind != kGameFileRegisteredPig) {
     pigPath = c.pig;
     if (!ReadInputFile(c.pig, pigFile, error) || !ReadPig(pigFile.Data(), pigFile.Size(), pig, error)) {
@@ -229,6 +239,7 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
       ReportError(c.pig, mismatch);
       return kExitFailure;
     }
+    WarnOfShortfall(c.pig, PigShortfall(pig, pigFile.Data(), pigFile.Size()));
   }
   FlatColourTable flatColours;
   const bool hasPalette = !c.palette.empty() || !c.hog.empty();

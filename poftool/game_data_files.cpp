@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dll/common/byte_reader.h"
+
 #include "dll/texture/texture_slots.h"
 #include "poftool/archive/game_model_file.h"
 #include "poftool/archive/hog.h"
@@ -125,6 +127,31 @@ std::string HogMismatch(const std::vector<HogEntry>& hog, const std::string& hog
     return PigWhat(pig) + ", but " + hogPath +
            " is a Descent 1 HOG (it holds palette.256, no groupa.256): a Descent 1 PIG goes with it (DESCENT.PIG)";
   return "";
+}
+
+std::string PigShortfall(const PigFile& pig, const uint8_t* data, uint32_t size) {
+  size_t beyond = 0;
+  std::string first;
+  uint64_t firstEnd = 0;
+  for (const PigBitmap& b : pig.bitmaps) {
+    uint64_t end = static_cast<uint64_t>(b.dataOffset) + static_cast<uint64_t>(b.width) * b.height;
+    if (b.flags & kPigFlagRle) {
+      // A run-length coded bitmap starts with the int32 of its stored size.
+      ByteReader in(data, size);
+      int32_t stored = 0;
+      end = static_cast<uint64_t>(b.dataOffset) + 4;
+      if (in.Seek(b.dataOffset) && in.ReadInt32(stored) && stored >= 0)
+        end = static_cast<uint64_t>(b.dataOffset) + static_cast<uint64_t>(stored);
+    }
+    if (end <= size) continue;
+    if (beyond++ == 0) {
+      first = b.name;
+      firstEnd = end;
+    }
+  }
+  if (beyond == 0) return "";
+  return std::to_string(beyond) + " of its bitmaps lie beyond its end (the first, " + first + ", runs to byte " +
+         std::to_string(firstEnd) + " of its " + std::to_string(size) + "): it is cut short, and they cannot be written";
 }
 
 bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error) {

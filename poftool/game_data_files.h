@@ -39,6 +39,11 @@ std::string PigMismatch(const PigFile& pig, const std::string& dataPath, const s
 // Descent 1's (any other tells nothing). Empty when it does.
 std::string HogMismatch(const std::vector<HogEntry>& hog, const std::string& hogPath, const PigFile& pig);
 
+// Where a PIG is shorter than its bitmap headers say: how many of its
+// bitmaps have data beyond its end, the first named; empty when none has.
+// (Its models and headers read all the same; the bitmaps do not.)
+std::string PigShortfall(const PigFile& pig, const uint8_t* data, uint32_t size);
+
 // The file's game data. False, with `error` saying what is wrong.
 bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error);
 

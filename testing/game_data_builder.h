@@ -183,7 +183,8 @@ inline BuiltGameData BuildHam(const GameData& d, int32_t version, const GameData
   };
   PutText(b, "HAM!");
   PutI32(b, version);
-  if (version < 3) PutI32(b, 0x7FFFFFF0);  // where its sounds would be
+  const size_t soundOffsetAt = b.size();
+  if (version < 3) PutI32(b, 0);  // where its sounds are: set at the end
   count("textures", fill.textures);
   PutFiller(b, fill.textures * 2, 1);
   PutFiller(b, fill.textures * 20, 2);
@@ -226,6 +227,16 @@ inline BuiltGameData BuildHam(const GameData& d, int32_t version, const GameData
     PutI32(b, d.destroyedExitModel);
   }
   PutFiller(b, 64, 10);  // the start of the bitmap translations, which the readers leave
+  if (version < 3) {
+    // The demo's sounds: one of 8 bytes.
+    SetI32At(b, soundOffsetAt, static_cast<int32_t>(b.size()));
+    PutI32(b, 1);
+    PutText(b, std::string("sound00\0", 8));  // name, length, data length, offset
+    PutI32(b, 8);
+    PutI32(b, 8);
+    PutI32(b, 0);
+    PutFiller(b, 8, 11);
+  }
   return out;
 }
 

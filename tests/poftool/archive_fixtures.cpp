@@ -75,6 +75,10 @@ std::vector<SampleFile> GameDataFiles() {
       {"cut.pig", Cut(pig.bytes, 30000)},
       {"count.pig", WithCount(pig, "polygon models", 86)},
       {"cut-mac.pig", Cut(mac.bytes, 60000)},
+      // Whole tables, cut after them: the demo HAM's sounds, a PIG's last
+      // bitmap.
+      {"cut-sounds.ham", Cut(demo.bytes, demo.bytes.size() - 10)},
+      {"cut-bitmaps.pig", Cut(pig.bytes, pig.bytes.size() - 10)},
   };
 }
 

@@ -409,6 +409,18 @@ expect_folder(tpc DOOR.bmp WALL.bmp)
 poftool(0 textures mac.pig --palette palette.256 --for ROBOT00.pof -o tmac)
 expect_same_file(tpc/WALL.bmp tmac/WALL.bmp)
 expect_same_file(tpc/WALL.bmp pcrobot/WALL.bmp)
+# Files shorter than their own tables say, whose models read all the same:
+# listed and extracted, with a warning of what they lack.
+poftool(0 list cut-sounds.ham)
+expect("list cut-sounds.ham" "${err}" "^poftool: cut-sounds.ham: warning: its sound table [^\n]* it is cut short\n$")
+poftool(0 extract cut-sounds.ham robot00 --pig d2.pig -o csx)
+expect("extract cut-sounds.ham" "${err}" "^poftool: cut-sounds.ham: warning: its sound table [^\n]* it is cut short\n$")
+poftool(0 extract cut-bitmaps.pig pship --hog registered.hog -o cbx)
+expect("extract cut-bitmaps.pig" "${err}"
+  "^poftool: cut-bitmaps.pig: warning: 1 of its bitmaps lie beyond its end \\(the first, wide, [^\n]*\n$")
+poftool(0 list demo.ham)
+expect("list demo.ham" "${err}" "^$")
+
 # Files of the other kinds, told by their content, and where a model is.
 foreach(case
     "list robot.pof|robot.pof: a model file \\(.pof\\), not an archive or game data: poftool convert and render [^\n]*prepare "
