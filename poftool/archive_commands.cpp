@@ -245,7 +245,7 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
   const bool hasPalette = !c.palette.empty() || !c.hog.empty();
   if (hasPalette) {
     Palette palette;
-    if (!ReadGamePalette(c.hog, c.palette, "palette.256", palette, errorFile, error)) {
+    if (!ReadGamePalette(c.hog, c.palette, "palette.256", palette, errorFile, error, &pig, pigPath)) {
       ReportError(errorFile, error);
       return kExitFailure;
     }

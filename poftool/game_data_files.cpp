@@ -258,7 +258,8 @@ std::string GameModelText(const GameModel& m) {
 }
 
 bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath, const char* entryName,
-                     Palette& palette, std::string& errorFile, std::string& error) {
+                     Palette& palette, std::string& errorFile, std::string& error, const PigFile* pig,
+                     const std::string& pigPath) {
   InputFile file;
   if (!palettePath.empty()) {
     errorFile = palettePath;
@@ -267,6 +268,10 @@ bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath,
   errorFile = hogPath;
   std::vector<HogEntry> hog;
   if (!ReadInputFile(hogPath, file, error) || !ReadHog(file.Data(), file.Size(), hog, error)) return false;
+  if (pig && !(error = HogMismatch(hog, hogPath, *pig)).empty()) {
+    errorFile = pigPath;
+    return false;
+  }
   const HogEntry* entry = FindHogEntry(hog, entryName);
   if (!entry) {
     error = std::string("holds no ") + entryName + ", the game's palette (give one with --palette)";

@@ -114,10 +114,12 @@ GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model
                                     const std::string& pigPath, const FlatColourTable* flatColours = nullptr);
 
 // The palette of the file at `palettePath` when one is given, or else the
-// entry `entryName` (palette.256, groupa.256) of the HOG at `hogPath`.
+// entry `entryName` (palette.256, groupa.256) of the HOG at `hogPath`,
+// which must go with `pig` (at `pigPath`) when one is given (HogMismatch).
 // False, with `errorFile` and `error`.
 bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath, const char* entryName,
-                     Palette& palette, std::string& errorFile, std::string& error);
+                     Palette& palette, std::string& errorFile, std::string& error, const PigFile* pig = nullptr,
+                     const std::string& pigPath = "");
 
 // What a command says when Descent 1's flat colours need a palette it was
 // not given.

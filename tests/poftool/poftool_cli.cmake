@@ -315,6 +315,7 @@ foreach(case
     "prepare robot --hog game.hog --pig d2.pig -o ux|d2.pig: a Descent 2 PIG, but game.hog is a Descent 1 HOG \\(it holds palette.256, no groupa.256\\): a Descent 1 PIG goes with it \\(DESCENT.PIG\\)\n$"
     "prepare robot00 --palette palette.256 --pig descent.pig --ham d2.ham -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.ham is a Descent 2 HAM"
     "gallery --hog d2.hog --pig game.pig -o ux|game.pig: a Descent 1 \\(shareware layout\\) PIG, but d2.hog is a Descent 2 HOG"
+    "extract descent.pig --hog d2.hog -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.hog is a Descent 2 HOG"
     "extract mission.hxm --ham small.ham --pig d2.pig -o ux|mission.hxm: the HXM replaces robot type 2, but its base has only 1 [^\n]*; the base is small.ham\n$")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 arguments)
