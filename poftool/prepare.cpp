@@ -185,6 +185,14 @@ void PrepareLoaded(const GameFiles& g, const std::string& modelName, const uint8
   std::vector<std::vector<std::string>> ownFiles(textures.size());
   for (size_t i = 0; i < textures.size(); ++i) {
     const std::string& name = textures[i];
+    // An empty name's search, "*.bmp", finds every bitmap of the folder:
+    // nothing is written under it (a PIG may hold a bitmap of that name).
+    if (name.empty()) {
+      out.warnings.push_back("texture " + std::to_string(i) +
+                             " has an empty name, whose search *.bmp finds every bitmap of the folder: no file is "
+                             "written for it");
+      continue;
+    }
     if (!IsSearchableTextureName(name.c_str())) {
       out.warnings.push_back("texture " + Quoted(name) +
                              ": the plug-in never searches for a name of more than 94 characters or with a folder "
