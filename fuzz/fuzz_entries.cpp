@@ -774,7 +774,7 @@ void CheckGameData(const char* target, const GameData& d, uint64_t size, const P
   for (const GameModel& m : models) {
     REQUIRE(!m.name.empty() && m.name.size() < 200, "a model's name empty or endless");
     names.push_back(m.name);
-    for (const ModelTexture& t : ModelTextures(d, m.number, pig)) {
+    for (const ModelTexture& t : ModelTextures(d, m.number, pig, IsSearchableTextureName)) {
       REQUIRE(t.bitmap == nullptr || (pig && t.bitmap >= pig->bitmaps.data() &&
                                       t.bitmap < pig->bitmaps.data() + pig->bitmaps.size()),
               "a texture's bitmap outside the PIG");
@@ -782,12 +782,21 @@ void CheckGameData(const char* target, const GameData& d, uint64_t size, const P
     }
     GameModelFile made;
     std::string error;
-    if (!MakeGameModelFile(d, m, pig, made, error)) {
+    static const FlatColourTable flatColours = [] {
+      FlatColourTable t;
+      MakeFlatColourTable(PaletteOf(RampPaletteFile()), t);
+      return t;
+    }();
+    if (!MakeGameModelFile(d, m, pig, made, error, IsSearchableTextureName, &flatColours)) {
       REQUIRE(!error.empty(), "a model file refused silently");
       continue;
     }
     REQUIRE(made.file.textures.size() == made.textures.size(), "a texture without its name");
-    for (const std::string& name : made.file.textures) REQUIRE(!name.empty(), "a texture of an empty name");
+    REQUIRE(made.flatPaletteIndices == 0, "a flat polygon left a palette index with the palette given");
+    for (const std::string& name : made.file.textures) {
+      REQUIRE(!name.empty(), "a texture of an empty name");
+      REQUIRE(IsSearchableTextureName(name.c_str()), "a texture of a name the plug-in never searches for");
+    }
     Bytes file;
     REQUIRE(WritePofFile(made.file, file, error), "a model file made that cannot be written: " + error);
     PofFile again;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "poftool/archive/hog.h"
+#include "poftool/archive/game_model_file.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
@@ -75,6 +76,12 @@ void ListGameModels(const GameData& data, const std::vector<GameModel>& models) 
   }
 }
 
+// A file shorter than its own tables say, of which what was asked for
+// reads all the same.
+void WarnOfShortfall(const std::string& path, const std::string& shortfall) {
+  if (!shortfall.empty()) ReportWarning(path, shortfall);
+}
+
 // The file a command reads and its kind; false, reported, when it cannot be
 // read.
 bool ReadCommandFile(const std::string& path, InputFile& file, PigFile& pig, GameFileKind& kind) {
@@ -109,6 +116,7 @@ int RunList(const ListCommand& c) {
     }
     return kExitSuccess;
   }
+  if (isPig) WarnOfShortfall(c.archive, PigShortfall(pig, file.Data(), file.Size()));
   if (kind == kGameFileBitmapPig || (c.bitmaps && isPig)) {
     ListBitmaps(pig);
     return kExitSuccess;
@@ -122,6 +130,7 @@ int RunList(const ListCommand& c) {
                                : error);
     return kExitFailure;
   }
+  WarnOfShortfall(kind == kGameFileOverlay ? c.ham : c.archive, data.shortfall);
   ListGameModels(data, models);
   return kExitSuccess;
 }
@@ -136,6 +145,8 @@ struct ExtractCommand {
   std::string pig;  // the textures' names of a HAM's models
   std::string ham;  // the base of an add-on HAM or HXM
   std::vector<std::string> hxm;
+  std::string palette;  // Descent 1's flat colours: the palette, or the HOG that holds it
+  std::string hog;
 };
 
 int ExtractHogEntries(const ExtractCommand& c, const InputFile& file) {
@@ -202,6 +213,9 @@ void CheckExtractOptions(const ExtractCommand& c, GameFileKind kind) {
       WrongFile(c.archive, "a registered Descent 1 PIG holds its models' textures itself: give no --pig, --ham or --hxm");
     return;
   }
+  if (!c.palette.empty() || !c.hog.empty())
+    WrongFile(c.archive, "--palette and --hog give the flat colours of a registered Descent 1 PIG's models; those of "
+                         "Descent 2 are colours already");
   if (kind == kGameFileHam && !c.ham.empty()) WrongFile(c.archive, kHamIsABase);
   CheckOverlayBase(c.archive, kind, c.ham, c.hxm);
   if (kind == kGameFileOverlay && c.ham.empty())
@@ -220,31 +234,58 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
     ReportError(errorFile, error);
     return kExitFailure;
   }
+  WarnOfShortfall(kind == kGameFileOverlay ? c.ham : c.archive, data.shortfall);
   InputFile pigFile;
   PigFile pig = ownPig;
   std::string pigPath = c.archive;
+  if (kind == kGameFileRegisteredPig) WarnOfShortfall(c.archive, PigShortfall(pig, file.Data(), file.Size()));
   if (kind != kGameFileRegisteredPig) {
     pigPath = c.pig;
     if (!ReadInputFile(c.pig, pigFile, error) || !ReadPig(pigFile.Data(), pigFile.Size(), pig, error)) {
       ReportError(c.pig, error);
       return kExitFailure;
     }
+    const std::string mismatch =
+        PigMismatch(pig, c.archive, kind == kGameFileHam ? "a Descent 2 HAM" : "a Descent 2 add-on HAM or HXM");
+    if (!mismatch.empty()) {
+      ReportError(c.pig, mismatch);
+      return kExitFailure;
+    }
+    WarnOfShortfall(c.pig, PigShortfall(pig, pigFile.Data(), pigFile.Size()));
+  }
+  FlatColourTable flatColours;
+  const bool hasPalette = !c.palette.empty() || !c.hog.empty();
+  if (hasPalette) {
+    Palette palette;
+    if (!ReadGamePalette(c.hog, c.palette, "palette.256", palette, errorFile, error, &pig, pigPath)) {
+      ReportError(errorFile, error);
+      return kExitFailure;
+    }
+    MakeFlatColourTable(palette, flatColours);
   }
   // Every model asked for is made before anything is written: data that
   // makes a broken model file is damaged, and gives no file at all.
   std::vector<bool> matched(c.patterns.size(), false);
   std::vector<GameModelOutput> made;
   bool broken = false;
+  std::string needPalette;  // the models of flat polygons, without a palette
   for (const GameModel& m : models) {
     bool wanted = c.patterns.empty();
     for (size_t i = 0; i < c.patterns.size(); ++i)
       if (WildcardMatch(c.patterns[i], m.name + ".pof") || WildcardMatch(c.patterns[i], m.name))
         wanted = matched[i] = true;
     if (!wanted) continue;
-    made.push_back(MakeGameModelOutput(data, m, pig, pigPath));
+    made.push_back(MakeGameModelOutput(data, m, pig, pigPath, hasPalette ? &flatColours : nullptr));
     if (made.back().error.empty()) continue;
-    ReportError(c.archive, GameModelText(m) + ": " + made.back().error);
     broken = true;
+    if (made.back().flatPaletteIndices > 0)
+      needPalette += (needPalette.empty() ? "" : ", ") + made.back().fileName;
+    else
+      ReportError(c.archive, GameModelText(m) + ": " + made.back().error);
+  }
+  if (!needPalette.empty()) {
+    ReportError(c.archive, std::string(kFlatColoursNeedAPalette) + " (" + needPalette + ")");
+    return kExitFailure;
   }
   if (broken) {
     ReportError(c.archive, "no model written");
@@ -284,8 +325,8 @@ int RunExtract(const ExtractCommand& c) {
   if (!ReadCommandFile(c.archive, file, pig, kind)) return kExitFailure;
   std::string error;
   if (kind == kGameFileHog) {
-    if (!c.pig.empty() || !c.ham.empty() || !c.hxm.empty())
-      WrongFile(c.archive, "a HOG archive's entries need no --pig, --ham or --hxm");
+    if (!c.pig.empty() || !c.ham.empty() || !c.hxm.empty() || !c.palette.empty() || !c.hog.empty())
+      WrongFile(c.archive, "a HOG archive's entries need no --pig, --ham, --hxm, --palette or --hog");
     return ExtractHogEntries(c, file);
   }
   if (kind == kGameFileBitmapPig || kind == kGameFileUnknown) {
@@ -342,7 +383,11 @@ int RunTextures(const TexturesCommand& c) {
   std::vector<std::string> names;
   std::string modelShown = c.model;  // for the line of missing names
   if (const GameModel* gameModel = c.model.empty() ? nullptr : FindGameModel(game.models, c.model)) {
-    GameModelOutput made = MakeGameModelOutput(game.data, *gameModel, pig, c.pig);
+    // Only its texture names are wanted, but a model is made whole.
+    FlatColourTable flatColours;
+    const bool indices = FlatColoursArePaletteIndices(game.data.layout);
+    if (indices) MakeFlatColourTable(palette, flatColours);
+    GameModelOutput made = MakeGameModelOutput(game.data, *gameModel, pig, c.pig, indices ? &flatColours : nullptr);
     if (!made.error.empty()) {
       ReportError(game.path, GameModelText(*gameModel) + ": " + made.error);
       return kExitFailure;
@@ -352,7 +397,17 @@ int RunTextures(const TexturesCommand& c) {
   } else if (!c.model.empty()) {
     InputFile model;
     std::vector<std::string> found;
-    if (!ReadInputFile(c.model, model, error) || !ReadModelTextureNames(model.Data(), model.Size(), found, error)) {
+    if (!ReadInputFile(c.model, model, error)) {
+      // A model name where no game data was given: say where the game
+      // keeps its models.
+      if (!game.has && pig.layout == kPigDescent2)
+        error += "; the models of Descent 2 are in its HAM: give that with --ham (DESCENT2.HAM; the demo's D2DEMO.HAM)";
+      else if (!game.has && pig.layout == kPigDescent1Shareware)
+        error += "; the shareware's models are .pof entries of its HOG: poftool extract DESCENT.HOG writes them";
+      ReportError(c.model, error);
+      return kExitFailure;
+    }
+    if (!ReadModelTextureNames(model.Data(), model.Size(), found, error)) {
       ReportError(c.model, error);
       return kExitFailure;
     }
@@ -467,6 +522,10 @@ void AddExtractCommand(CLI::App& command, int& exitCode) {
   command.add_option("--pig", extract->pig, "the PIG whose bitmaps name a HAM's or HXM's textures (GROUPA.PIG)");
   AddGameDataOptions(command, extract->ham, extract->hxm, "the base of an add-on HAM or HXM");
   AllowOverlaysOfArchive(command);
+  CLI::Option* palette = command.add_option(
+      "--palette", extract->palette,
+      "the game's palette (.256), which gives a registered Descent 1 PIG's models their flat colours");
+  command.add_option("--hog", extract->hog, "the game's .hog, whose palette.256 does the same")->excludes(palette);
   command.add_option("-o,--output", extract->folder, "the folder to write into (made when missing)")
       ->capture_default_str();
   command.add_flag("--force", extract->force, "replace files that exist");
@@ -475,7 +534,9 @@ void AddExtractCommand(CLI::App& command, int& exitCode) {
       "Examples:\n  poftool extract descent.hog robot01.pof \"*.256\" -o extracted\n"
       "  poftool extract descent2.ham --pig groupa.pig -o models\n"
       "  poftool extract descent2.ham --pig groupa.pig --hxm level01.hxm -o models\n"
-      "  poftool extract descent.pig \"robot*\" -o models");
+      "  poftool extract descent.pig \"robot*\" --hog descent.hog -o models\n"
+      "A registered Descent 1 PIG's flat polygons hold palette indices: a model with any needs the palette "
+      "(--palette, or --hog for its palette.256).");
   command.callback([extract, &exitCode] { exitCode = RunExtract(*extract); });
 }
 

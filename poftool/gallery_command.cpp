@@ -12,6 +12,7 @@
 #include "poftool/export/gallery_page.h"
 #include "poftool/export/gltf_writer.h"
 #include "poftool/export/obj_writer.h"
+#include "poftool/game_data_files.h"
 #include "poftool/import_and_write.h"
 #include "poftool/model_output.h"
 #include "poftool/paths.h"
@@ -24,6 +25,7 @@ struct GalleryOptions {
   std::vector<std::string> models;
   std::string hog;
   std::string pig;
+  std::string palette;  // in place of the HOG's when the models come from game data
   std::string ham;  // the models of Descent 2, with the overlays of hxm
   std::vector<std::string> hxm;
   std::string output;
@@ -60,6 +62,7 @@ bool PrepareArchiveModels(const GalleryOptions& o, const std::string& folder, st
   PrepareOptions options;
   options.hogPath = o.hog;
   options.pigPath = o.pig;
+  options.palettePath = o.palette;
   options.hamPath = o.ham;
   options.hxmPaths = o.hxm;
   options.force = o.force;
@@ -156,7 +159,8 @@ int RunGallery(const GalleryOptions& o) {
   // Archives that cannot be read leave no folder behind: the models are
   // prepared first, and only then is the gallery's folder opened.
   const std::string output = o.output.empty() ? "." : o.output;
-  if (!o.hog.empty() && !CheckOutputFolder(output, error)) {
+  const bool archives = !o.pig.empty();
+  if (archives && !CheckOutputFolder(output, error)) {
     ReportError(o.output, error);
     return kExitFailure;
   }
@@ -168,8 +172,8 @@ int RunGallery(const GalleryOptions& o) {
     m.textures = o.textures;
     models.push_back(m);
   }
-  std::string source = o.ham.empty() ? o.hog : o.ham;
-  if (!o.hog.empty() && !PrepareArchiveModels(o, output, models, source)) return kExitFailure;
+  std::string source = ModelSourceOf(o.ham, o.pig, o.hog);
+  if (archives && !PrepareArchiveModels(o, output, models, source)) return kExitFailure;
   OutputFolder folder;
   if (!OpenOutputFolder(o.output, o.force, folder, error)) {
     ReportError(o.output, error);
@@ -180,7 +184,7 @@ int RunGallery(const GalleryOptions& o) {
   int failures = 0;
   for (size_t k = 0; k < models.size(); ++k) {
     // Models of the archives by their names, files as given.
-    const std::string& shown = o.hog.empty() ? models[k].path : models[k].name;
+    const std::string& shown = archives ? models[k].name : models[k].path;
     std::fprintf(stderr, "poftool: model %u of %u: %s\n", static_cast<unsigned>(k + 1),
                  static_cast<unsigned>(models.size()), Shown(shown).c_str());
     std::string stem = UniqueFileStem(StemOfName(models[k].name), taken);
@@ -189,7 +193,7 @@ int RunGallery(const GalleryOptions& o) {
   }
 
   std::string page = MakeGalleryPage(
-      o.hog.empty() ? "Models" : "Models of " + NameOfPath(source), entries, o.size);
+      archives ? "Models of " + NameOfPath(source) : "Models", entries, o.size);
   std::vector<NamedBytes> files(1);
   files[0].name = "index.html";
   files[0].bytes.assign(page.begin(), page.end());
@@ -212,16 +216,21 @@ void AddGalleryCommand(CLI::App& command, int& exitCode) {
   CLI::Option* models = command.add_option("models", gallery->models, "models (.pof)");
   CLI::Option* hog = command.add_option("--hog", gallery->hog, "the game's archive of models (.hog)");
   CLI::Option* pig = command.add_option("--pig", gallery->pig, "the game's archive of textures (.pig)");
+  CLI::Option* palette = command.add_option(
+      "--palette", gallery->palette,
+      "the game's palette (.256), in place of --hog when the models come from game data (a registered Descent 1 "
+      "PIG, or --ham)");
   AddGameDataOptions(command, gallery->ham, gallery->hxm, "the models of Descent 2");
   hog->needs(pig);
-  pig->needs(hog);
-  command.get_option("--ham")->needs(hog);
+  palette->needs(pig);
+  command.get_option("--ham")->needs(pig);
   models->excludes(hog);
   models->excludes(pig);
+  models->excludes(palette);
   command.add_option("-o,--output", gallery->output, "the folder for the page, pictures and .glb files")->required();
   command.add_option("--textures", gallery->textures,
                      "the folder of the models' texture images (default: each model's own)")
-      ->excludes(hog);
+      ->excludes(pig);
   command.add_option("--size", gallery->size, "thumbnail width and height in pixels (default 256)")
       ->check(CLI::Range(kMinPictureSize, kMaxPictureSize));
   command.add_flag("--opaque", gallery->opaque,
@@ -232,10 +241,13 @@ void AddGalleryCommand(CLI::App& command, int& exitCode) {
       "A registered Descent 1 PIG gives the models itself; Descent 2's come from --ham.\n"
       "Examples:\n  poftool gallery --hog descent.hog --pig descent.pig -o gallery\n"
       "  poftool gallery --hog descent2.hog --pig groupa.pig --ham descent2.ham -o gallery\n"
+      "  poftool gallery --pig descent.pig --palette palette.256 -o gallery   (the Macintosh edition: no PC HOG)\n"
       "  poftool gallery ships/*.pof -o gallery");
   command.callback([gallery, &exitCode]() {
-    if (gallery->models.empty() && gallery->hog.empty()) {
-      std::fprintf(stderr, "poftool: gallery needs models, or --hog and --pig\n(poftool gallery --help tells how to use it)\n");
+    if (gallery->models.empty() && (gallery->pig.empty() || (gallery->hog.empty() && gallery->palette.empty()))) {
+      std::fprintf(stderr,
+                   "poftool: gallery needs models, or --pig with --hog (or with --palette when the models come "
+                   "from game data)\n(poftool gallery --help tells how to use it)\n");
       exitCode = kExitUsage;
       return;
     }

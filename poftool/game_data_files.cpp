@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "dll/common/byte_reader.h"
+
+#include "dll/texture/texture_slots.h"
 #include "poftool/archive/game_model_file.h"
+#include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
 
 namespace {
@@ -20,6 +24,12 @@ std::string UnmappedTexture(const ModelTexture& t, uint32_t number, const std::s
     why = "its object bitmap pointer " + std::to_string(t.pointer) + " names no object bitmap of the data";
   else if (t.bitmapNumber == 0)
     why = "its object bitmap " + std::to_string(t.objectBitmap) + " is the game's bogus bitmap 0";
+  else if (t.nameRefused)
+    why = "its object bitmap " + std::to_string(t.objectBitmap) + " is bitmap " + std::to_string(t.bitmapNumber) +
+          (t.refusedName.empty() ? ", to which " + pigPath + " gives an empty name"
+                                 : ", which " + pigPath + " names \"" + t.refusedName +
+                                       "\", a name the plug-in never searches for (it holds a folder separator or "
+                                       "drive colon)");
   else
     why = "its object bitmap " + std::to_string(t.objectBitmap) + " is bitmap " + std::to_string(t.bitmapNumber) +
           ", which " + pigPath + " does not hold";
@@ -27,15 +37,25 @@ std::string UnmappedTexture(const ModelTexture& t, uint32_t number, const std::s
          " and the plug-in shows its placeholder";
 }
 
-// Every file of `paths` over `data`, in order.
-bool ApplyOverlayFiles(GameData& data, const std::vector<std::string>& paths, std::string& errorFile,
-                       std::string& error) {
+// An overlay's refusal names the base it does not fit.
+std::string OverBase(const std::string& error, const std::string& basePath) {
+  return basePath.empty() ? error : error + "; the base is " + basePath;
+}
+
+// Every file of `paths` over `data` (read from `basePath`), in order.
+bool ApplyOverlayFiles(GameData& data, const std::string& basePath, const std::vector<std::string>& paths,
+                       std::string& errorFile, std::string& error) {
   for (const std::string& path : paths) {
     InputFile file;
     GameData overlay;
-    if (!ReadInputFile(path, file, error) || !ReadGameDataFile(file, overlay, error) ||
-        !ApplyGameDataOverlay(data, overlay, error)) {
+    if (!ReadInputFile(path, file, error) || !ReadGameDataFile(file, overlay, error)) {
       errorFile = path;
+      data = GameData();
+      return false;
+    }
+    if (!ApplyGameDataOverlay(data, overlay, error)) {
+      errorFile = path;
+      error = OverBase(error, basePath);
       data = GameData();
       return false;
     }
@@ -60,6 +80,20 @@ namespace {
 // What poftool says of a file that is no archive or game data it reads:
 // why it is none of them.
 std::string NotAGameFileReason(const uint8_t* data, uint32_t size) {
+  // Files of the other kinds poftool takes, told by their content: say
+  // which command takes them rather than all that they are not.
+  if (StartsWith(data, size, "PSPO"))
+    return "a model file (.pof), not an archive or game data: poftool convert and render show what the host "
+           "receives of it, prepare readies it beside its textures";
+  if (StartsWith(data, size, "BM") && size >= 54)
+    return "a bitmap (.bmp), not an archive or game data: a texture image of the plug-in; convert and render find "
+           "a model's in the folder --textures names";
+  Palette palette;
+  std::string paletteError;
+  // The game's palettes: 768 bytes of 6-bit colours, with or without the
+  // fading tables behind them.
+  if (size >= kPaletteBytes && size <= kPaletteBytes + 64 * 256 && ReadPalette(data, size, palette, paletteError))
+    return "a palette (.256), not an archive or game data: prepare and textures take it with --palette";
   PigFile pig;
   GameData d;
   std::string pigError, dataError;
@@ -70,6 +104,55 @@ std::string NotAGameFileReason(const uint8_t* data, uint32_t size) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string PigWhat(const PigFile& pig) { return std::string("a ") + PigLayoutName(pig.layout) + " PIG"; }
+
+}  // namespace
+
+std::string PigMismatch(const PigFile& pig, const std::string& dataPath, const std::string& dataWhat) {
+  if (pig.layout == kPigDescent2) return "";
+  return PigWhat(pig) + ", but " + dataPath + " is " + dataWhat +
+         ", whose textures are the bitmaps of a Descent 2 PIG (GROUPA.PIG; the demo's D2DEMO.PIG)";
+}
+
+std::string HogMismatch(const std::vector<HogEntry>& hog, const std::string& hogPath, const PigFile& pig) {
+  const bool descent2Palette = FindHogEntry(hog, "groupa.256") != nullptr;
+  const bool descent1Palette = FindHogEntry(hog, "palette.256") != nullptr;
+  if (descent2Palette && pig.layout != kPigDescent2)
+    return PigWhat(pig) + ", but " + hogPath +
+           " is a Descent 2 HOG (it holds groupa.256): a Descent 2 PIG goes with it (GROUPA.PIG; the demo's D2DEMO.PIG)";
+  if (descent1Palette && !descent2Palette && pig.layout == kPigDescent2)
+    return PigWhat(pig) + ", but " + hogPath +
+           " is a Descent 1 HOG (it holds palette.256, no groupa.256): a Descent 1 PIG goes with it (DESCENT.PIG)";
+  return "";
+}
+
+std::string PigShortfall(const PigFile& pig, const uint8_t* data, uint32_t size) {
+  size_t beyond = 0;
+  std::string first;
+  uint64_t firstEnd = 0;
+  for (const PigBitmap& b : pig.bitmaps) {
+    uint64_t end = static_cast<uint64_t>(b.dataOffset) + static_cast<uint64_t>(b.width) * b.height;
+    if (b.flags & kPigFlagRle) {
+      // A run-length coded bitmap starts with the int32 of its stored size.
+      ByteReader in(data, size);
+      int32_t stored = 0;
+      end = static_cast<uint64_t>(b.dataOffset) + 4;
+      if (in.Seek(b.dataOffset) && in.ReadInt32(stored) && stored >= 0)
+        end = static_cast<uint64_t>(b.dataOffset) + static_cast<uint64_t>(stored);
+    }
+    if (end <= size) continue;
+    if (beyond++ == 0) {
+      first = b.name;
+      firstEnd = end;
+    }
+  }
+  if (beyond == 0) return "";
+  return std::to_string(beyond) + " of its bitmaps lie beyond its end (the first, " + first + ", runs to byte " +
+         std::to_string(firstEnd) + " of its " + std::to_string(size) + "): it is cut short, and they cannot be written";
+}
 
 bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error) {
   PigFile pig;
@@ -114,7 +197,7 @@ bool ReadGameDataWithOverlays(const std::string& hamPath, const std::vector<std:
     error = std::string("a ") + GameDataLayoutName(data.layout) + ", not a Descent 2 HAM (DESCENT2.HAM or D2DEMO.HAM)";
     return false;
   }
-  return ApplyOverlayFiles(data, overlayPaths, errorFile, error);
+  return ApplyOverlayFiles(data, hamPath, overlayPaths, errorFile, error);
 }
 
 bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::string>& overlayPaths,
@@ -123,6 +206,13 @@ bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::str
   out = ModelsOfGameData();
   if (!hamPath.empty()) {
     if (!ReadGameDataWithOverlays(hamPath, overlayPaths, out.data, errorFile, error)) return false;
+    const std::string mismatch = PigMismatch(pig, hamPath, "a Descent 2 HAM");
+    if (!mismatch.empty()) {
+      out = ModelsOfGameData();
+      errorFile = pigPath;
+      error = mismatch;
+      return false;
+    }
     out.path = hamPath;
   } else if (pig.layout == kPigDescent1Registered) {
     if (!ReadGameData(pigFile.Data(), pigFile.Size(), out.data, out.whyNone)) return true;
@@ -134,6 +224,17 @@ bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::str
   out.has = true;
   out.models = GameModelsOf(out.data);
   return true;
+}
+
+std::string ModelSourceOf(const std::string& hamPath, const std::string& pigPath, const std::string& hogPath) {
+  if (!hamPath.empty()) return hamPath;
+  InputFile file;
+  std::string error;
+  PigFile pig;
+  if (!pigPath.empty() && ReadInputFile(pigPath, file, error) &&
+      KindOfGameFile(file.Data(), file.Size(), pig) == kGameFileRegisteredPig)
+    return pigPath;
+  return hogPath.empty() ? pigPath : hogPath;
 }
 
 std::vector<GameModel> GameModelsOf(const GameData& data, const GameData* file) {
@@ -156,18 +257,60 @@ std::string GameModelText(const GameModel& m) {
   return "model " + std::to_string(m.number) + " (" + m.name + ".pof)";
 }
 
+bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath, const char* entryName,
+                     Palette& palette, std::string& errorFile, std::string& error, const PigFile* pig,
+                     const std::string& pigPath) {
+  InputFile file;
+  if (!palettePath.empty()) {
+    errorFile = palettePath;
+    return ReadInputFile(palettePath, file, error) && ReadPalette(file.Data(), file.Size(), palette, error);
+  }
+  errorFile = hogPath;
+  std::vector<HogEntry> hog;
+  if (!ReadInputFile(hogPath, file, error) || !ReadHog(file.Data(), file.Size(), hog, error)) return false;
+  if (pig && !(error = HogMismatch(hog, hogPath, *pig)).empty()) {
+    errorFile = pigPath;
+    return false;
+  }
+  const HogEntry* entry = FindHogEntry(hog, entryName);
+  if (!entry) {
+    error = std::string("holds no ") + entryName + ", the game's palette (give one with --palette)";
+    return false;
+  }
+  if (ReadPalette(file.Data() + entry->offset, entry->size, palette, error)) return true;
+  error = entry->name + ": " + error;
+  return false;
+}
+
+const char kFlatColoursNeedAPalette[] =
+    "the flat polygons of Descent 1's game data hold palette indices, which a model file holds as 15-bit "
+    "colours: give the game's palette with --palette (palette.256) or its HOG with --hog";
+
 GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model, const PigFile& pig,
-                                    const std::string& pigPath) {
+                                    const std::string& pigPath, const FlatColourTable* flatColours) {
   GameModelOutput out;
   out.fileName = model.name + ".pof";
   GameModelFile made;
-  if (!MakeGameModelFile(data, model, &pig, made, out.error) || !WritePofFile(made.file, out.bytes, out.error)) {
+  if (!MakeGameModelFile(data, model, &pig, made, out.error, IsSearchableTextureName, flatColours) ||
+      !WritePofFile(made.file, out.bytes, out.error)) {
+    out.bytes.clear();
+    return out;
+  }
+  // Never a file whose colours the game would take for other ones.
+  if (made.flatPaletteIndices > 0) {
+    out.flatPaletteIndices = made.flatPaletteIndices;
+    out.error = std::to_string(made.flatPaletteIndices) + " flat polygon(s): " + kFlatColoursNeedAPalette;
     out.bytes.clear();
     return out;
   }
   out.textures = made.file.textures;
   out.warnings = made.warnings;
-  for (uint32_t i : made.unmapped) out.unmapped.push_back(UnmappedTexture(made.textures[i], i, pigPath));
+  // A bitmap the PIG names so that no texture can go by it is damage in
+  // the PIG, not a bitmap it lacks: said with the other warnings, which
+  // every command shows.
+  for (uint32_t i : made.unmapped)
+    (made.textures[i].nameRefused ? out.warnings : out.unmapped)
+        .push_back(UnmappedTexture(made.textures[i], i, pigPath));
   return out;
 }
 
@@ -185,12 +328,13 @@ bool ReadModelsOfFile(const InputFile& file, const std::string& hamPath, const s
     if (!ReadGameDataWithOverlays(hamPath, overlayPaths, data, errorFile, error)) return false;
     if (!ApplyGameDataOverlay(data, own, error)) {
       errorFile = file.path;
+      error = OverBase(error, hamPath);
       data = GameData();
       return false;
     }
   } else {
     data = own;
-    if (!overlay && !ApplyOverlayFiles(data, overlayPaths, errorFile, error)) return false;
+    if (!overlay && !ApplyOverlayFiles(data, file.path, overlayPaths, errorFile, error)) return false;
   }
   models = GameModelsOf(data, &own);
   return true;

@@ -12,6 +12,8 @@
 
 #include "poftool/archive/game_data.h"
 #include "poftool/archive/game_models.h"
+#include "poftool/archive/hog.h"
+#include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
 #include "poftool/input_files.h"
 
@@ -26,6 +28,21 @@ enum GameFileKind {
 };
 // `pig` gets the PIG's bitmaps for the two kinds of PIG.
 GameFileKind KindOfGameFile(const uint8_t* data, uint32_t size, PigFile& pig);
+
+// Files of one game and of the other do not go together. Why the PIG does
+// not go with the Descent 2 game data at `dataPath` (a HAM,
+// add-on HAM or HXM: `dataWhat` says which), whose textures are the bitmaps
+// of a Descent 2 PIG; empty when it does.
+std::string PigMismatch(const PigFile& pig, const std::string& dataPath, const std::string& dataWhat);
+// Why the PIG does not go with the HOG at `hogPath`: a HOG that holds
+// groupa.256 is Descent 2's, one that holds palette.256 and not groupa.256
+// Descent 1's (any other tells nothing). Empty when it does.
+std::string HogMismatch(const std::vector<HogEntry>& hog, const std::string& hogPath, const PigFile& pig);
+
+// Where a PIG is shorter than its bitmap headers say: how many of its
+// bitmaps have data beyond its end, the first named; empty when none has.
+// (Its models and headers read all the same; the bitmaps do not.)
+std::string PigShortfall(const PigFile& pig, const uint8_t* data, uint32_t size);
 
 // The file's game data. False, with `error` saying what is wrong.
 bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error);
@@ -54,6 +71,11 @@ bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::str
                           const std::string& pigPath, const InputFile& pigFile, const PigFile& pig,
                           ModelsOfGameData& out, std::string& errorFile, std::string& error);
 
+// The file a command's models come from, told as cheaply as can be before
+// they are read: the HAM when one is given, else the PIG when its content
+// is a registered Descent 1 PIG, else the HOG (the PIG when there is none).
+std::string ModelSourceOf(const std::string& hamPath, const std::string& pigPath, const std::string& hogPath);
+
 // The models of `data` by their names, or of them only those whose
 // numbers `file` holds itself (an add-on HAM or HXM applied over `data`,
 // or the base itself): named from all of `data`.
@@ -72,17 +94,36 @@ struct GameModelOutput {
   std::vector<uint8_t> bytes;
   std::vector<std::string> textures;  // the names of its TXTR, in order
   // Where the file holds other than the data says (a robot's gun on a
-  // submodel the model lacks), each a line saying why.
+  // submodel the model lacks, a texture whose bitmap's name no texture can
+  // go by), each a line saying why.
   std::vector<std::string> warnings;
   // The textures that map to no bitmap of the PIG, each a line saying why
   // and what the file names it.
   std::vector<std::string> unmapped;
   std::string error;  // why there is no file; empty when there is one
+  // Descent 1's game data without `flatColours`: the flat polygons whose
+  // palette indices no colour was given for (then there is no file).
+  uint32_t flatPaletteIndices = 0;
 };
 
-// `pig` names the textures (its path `pigPath` for the warnings).
+// `pig` names the textures (its path `pigPath` for the warnings);
+// `flatColours`, of the game's palette, gives Descent 1's flat polygons
+// their colours (MakeGameModelFile): a model of such data that has flat
+// polygons gets no file without it.
 GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model, const PigFile& pig,
-                                    const std::string& pigPath);
+                                    const std::string& pigPath, const FlatColourTable* flatColours = nullptr);
+
+// The palette of the file at `palettePath` when one is given, or else the
+// entry `entryName` (palette.256, groupa.256) of the HOG at `hogPath`,
+// which must go with `pig` (at `pigPath`) when one is given (HogMismatch).
+// False, with `errorFile` and `error`.
+bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath, const char* entryName,
+                     Palette& palette, std::string& errorFile, std::string& error, const PigFile* pig = nullptr,
+                     const std::string& pigPath = "");
+
+// What a command says when Descent 1's flat colours need a palette it was
+// not given.
+extern const char kFlatColoursNeedAPalette[];
 
 // The models of `file` (a HAM, add-on HAM, HXM or registered PIG) as they
 // come out of it: those it holds, named and made from all the data they

@@ -3,6 +3,7 @@
 #include "dll/texture/texture_slots.h"
 #include "host/host_platform.h"
 #include "poftool/archive/game_data.h"
+#include "poftool/archive/game_model_file.h"
 #include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/archive/palette.h"
@@ -25,6 +26,11 @@ struct GameFiles {
   Palette palette = {};
   // The game data, when the models come from there.
   ModelsOfGameData game;
+  // Of the palette, when the data's flat colours are palette indices.
+  FlatColourTable flatColours;
+  bool hasFlatColours = false;
+
+  const FlatColourTable* FlatColours() const { return hasFlatColours ? &flatColours : nullptr; }
 
   TextureSource Source() const {
     TextureSource s;
@@ -64,8 +70,21 @@ bool LoadGameData(const PrepareOptions& options, GameFiles& g, std::string& erro
 }
 
 // `modelIsFile`: the model to prepare is a file, which needs no HOG.
+bool LoadGameFilesAndPalette(const PrepareOptions& options, bool modelIsFile, GameFiles& g, std::string& errorFile,
+                             std::string& error);
+
 bool LoadGameFiles(const PrepareOptions& options, bool modelIsFile, GameFiles& g, std::string& errorFile,
                    std::string& error) {
+  if (!LoadGameFilesAndPalette(options, modelIsFile, g, errorFile, error)) return false;
+  if (g.game.has && FlatColoursArePaletteIndices(g.game.data.layout)) {
+    MakeFlatColourTable(g.palette, g.flatColours);
+    g.hasFlatColours = true;
+  }
+  return true;
+}
+
+bool LoadGameFilesAndPalette(const PrepareOptions& options, bool modelIsFile, GameFiles& g, std::string& errorFile,
+                             std::string& error) {
   std::string why;
   if (options.pigPath.empty()) return Fail(errorFile, error, "", "no PIG file given (--pig): it holds the textures");
   if (!options.hogPath.empty()) {
@@ -75,9 +94,20 @@ bool LoadGameFiles(const PrepareOptions& options, bool modelIsFile, GameFiles& g
   }
   if (!ReadInputFile(options.pigPath, g.pigFile, why) || !ReadPig(g.pigFile.Data(), g.pigFile.Size(), g.pig, why))
     return Fail(errorFile, error, options.pigPath, why);
+  if (g.hasHog && !(why = HogMismatch(g.hog, options.hogPath, g.pig)).empty())
+    return Fail(errorFile, error, options.pigPath, why);
   if (!LoadGameData(options, g, errorFile, error)) return false;
-  if (!g.hasHog && (options.palettePath.empty() || (!modelIsFile && !g.game.has)))
-    return Fail(errorFile, error, "", "no HOG archive given (--hog): it holds the models and the palette");
+  // Models of the game data, or a model file, need of a HOG only its
+  // palette, which --palette gives as well (a Macintosh owner has no PC HOG).
+  if (!g.hasHog && !modelIsFile && !g.game.has)
+    return Fail(errorFile, error, "",
+                options.palettePath.empty()
+                    ? "no HOG archive given (--hog): it holds the models and the palette"
+                    : "no HOG archive given (--hog): it holds the models, which " + options.pigPath + " does not");
+  if (!g.hasHog && options.palettePath.empty())
+    return Fail(errorFile, error, "",
+                std::string("no palette: give the game's palette with --palette (") +
+                    (g.pig.layout == kPigDescent2 ? "groupa.256" : "palette.256") + "), or its HOG with --hog");
   if (!options.palettePath.empty()) {
     InputFile paletteFile;
     if (!ReadInputFile(options.palettePath, paletteFile, why) ||
@@ -155,6 +185,14 @@ void PrepareLoaded(const GameFiles& g, const std::string& modelName, const uint8
   std::vector<std::vector<std::string>> ownFiles(textures.size());
   for (size_t i = 0; i < textures.size(); ++i) {
     const std::string& name = textures[i];
+    // An empty name's search, "*.bmp", finds every bitmap of the folder:
+    // nothing is written under it (a PIG may hold a bitmap of that name).
+    if (name.empty()) {
+      out.warnings.push_back("texture " + std::to_string(i) +
+                             " has an empty name, whose search *.bmp finds every bitmap of the folder: no file is "
+                             "written for it");
+      continue;
+    }
     if (!IsSearchableTextureName(name.c_str())) {
       out.warnings.push_back("texture " + Quoted(name) +
                              ": the plug-in never searches for a name of more than 94 characters or with a folder "
@@ -201,7 +239,7 @@ bool PrepareModel(const PrepareOptions& options, const std::string& model, const
   }
   const GameModel* gameModel = g.game.has && IsBareName(model) ? FindGameModel(g.game.models, model) : nullptr;
   if (gameModel) {
-    GameModelOutput made = MakeGameModelOutput(g.game.data, *gameModel, g.pig, options.pigPath);
+    GameModelOutput made = MakeGameModelOutput(g.game.data, *gameModel, g.pig, options.pigPath, g.FlatColours());
     if (!made.error.empty()) {
       Fail(errorFile, error, g.game.path, GameModelText(*gameModel) + ": " + made.error);
       AddProblem(out, errorFile, error);
@@ -261,7 +299,7 @@ bool MakeAllGameModels(const GameFiles& g, const std::string& pigPath, std::vect
   size_t failed = 0;
   std::string first;
   for (const GameModel& m : g.game.models) {
-    made.push_back(MakeGameModelOutput(g.game.data, m, g.pig, pigPath));
+    made.push_back(MakeGameModelOutput(g.game.data, m, g.pig, pigPath, g.FlatColours()));
     if (made.back().error.empty()) continue;
     if (failed++ == 0) first = GameModelText(m) + ": " + made.back().error;
   }

@@ -15,7 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "dll/common/byte_reader.h"
+#include "dll/pof/bytecode_walk.h"
 #include "poftool/archive/game_data.h"
+#include "poftool/archive/palette.h"
 #include "poftool/archive/pof_file.h"
 #include "testing/archive_builder.h"
 #include "testing/samples.h"
@@ -180,7 +183,8 @@ inline BuiltGameData BuildHam(const GameData& d, int32_t version, const GameData
   };
   PutText(b, "HAM!");
   PutI32(b, version);
-  if (version < 3) PutI32(b, 0x7FFFFFF0);  // where its sounds would be
+  const size_t soundOffsetAt = b.size();
+  if (version < 3) PutI32(b, 0);  // where its sounds are: set at the end
   count("textures", fill.textures);
   PutFiller(b, fill.textures * 2, 1);
   PutFiller(b, fill.textures * 20, 2);
@@ -223,6 +227,16 @@ inline BuiltGameData BuildHam(const GameData& d, int32_t version, const GameData
     PutI32(b, d.destroyedExitModel);
   }
   PutFiller(b, 64, 10);  // the start of the bitmap translations, which the readers leave
+  if (version < 3) {
+    // The demo's sounds: one of 8 bytes.
+    SetI32At(b, soundOffsetAt, static_cast<int32_t>(b.size()));
+    PutI32(b, 1);
+    PutText(b, std::string("sound00\0", 8));  // name, length, data length, offset
+    PutI32(b, 8);
+    PutI32(b, 8);
+    PutI32(b, 0);
+    PutFiller(b, 8, 11);
+  }
   return out;
 }
 
@@ -395,6 +409,65 @@ inline PolygonModel& SetBytecode(PolygonModel& m, const Bytes& bytecode) {
   return m;
 }
 
+// ---- Flat colours ----
+
+// `code` with the colour field of every flat polygon (of the plug-in's walk)
+// replaced by `colour(field)`: a 15-bit colour, or in Descent 1's game data
+// a palette index.
+template <typename ColourOf>
+inline Bytes WithFlatColours(const Bytes& code, ColourOf colour) {
+  Bytes out = code;
+  ByteReader stream(out.data(), static_cast<uint32_t>(out.size()));
+  PofInstruction instruction;
+  while (NextInstruction(stream, instruction)) {
+    ByteReader body = instruction.body;
+    uint16_t field = 0;
+    if (instruction.opcode != kOpFlatPolygon || !body.Skip(kPofPolygonUnreadBytes) || !body.ReadUInt16(field)) continue;
+    const size_t at = static_cast<size_t>(body.data - out.data()) + kPofPolygonUnreadBytes;
+    const uint16_t value = colour(field);
+    out[at] = static_cast<uint8_t>(value & 0xFF);
+    out[at + 1] = static_cast<uint8_t>(value >> 8);
+  }
+  return out;
+}
+
+// The flat colour fields of `code`, in the walk's order.
+inline std::vector<uint16_t> FlatColourFields(const Bytes& code) {
+  std::vector<uint16_t> fields;
+  WithFlatColours(code, [&](uint16_t field) {
+    fields.push_back(field);
+    return field;
+  });
+  return fields;
+}
+
+// A model file's bytecode as Descent 1's game data keeps it: each flat
+// colour as the palette entry the game matches it to, the Macintosh
+// edition's entries 0 and 255 swapped, as its palette holds them.
+inline Bytes WithFlatPaletteIndices(const Bytes& code, const Palette& palette, bool macintosh) {
+  return WithFlatColours(code, [&](uint16_t rgb15) {
+    const uint8_t entry = GameEntryOfFlatColour(palette, rgb15);
+    return static_cast<uint16_t>(macintosh && (entry == 0 || entry == 255) ? 255 - entry : entry);
+  });
+}
+
+// Descent 1's game data as the Macintosh edition keeps it: the palette
+// indices 0 and 255 of its flat colours swapped, as its palette holds
+// those entries.
+inline GameData AsMacintoshGameData(GameData d) {
+  d.layout = kGameDataDescent1MacPig;
+  for (PolygonModel& m : d.models)
+    m.bytecode = WithFlatColours(m.bytecode, [](uint16_t i) { return i == 0 || i == 255 ? 255 - i : i; });
+  return d;
+}
+
+inline Palette PaletteOf(const Bytes& file) {
+  Palette palette = {};
+  std::string error;
+  ReadPalette(file.data(), static_cast<uint32_t>(file.size()), palette, error);
+  return palette;
+}
+
 // ---- Model files and the game data made of them ----
 
 // A model file of one model of the data, written with the model file
@@ -548,7 +621,9 @@ inline GameData SampleGameData(bool descent1, bool exitModels = true, size_t mod
   if (models > 1) {
     PolygonModel& robot = d.models[0];
     robot.submodelCount = 2;
-    SetBytecode(robot, twoParts);
+    // Descent 1's game data holds its flat colours as palette indices: here
+    // of the ramp palette, the sample HOG's.
+    SetBytecode(robot, descent1 ? WithFlatPaletteIndices(twoParts, PaletteOf(RampPaletteFile()), false) : twoParts);
     robot.submodelPointers[0] = base;
     robot.submodelPointers[1] = top;
     robot.submodelOffsets[1] = {0, 2 * kOne, 0};

@@ -536,6 +536,36 @@ bool ReadDescent1Pig(const uint8_t* data, uint32_t size, GameData& out, std::str
 
 // ---- Descent 2 ----
 
+// The demo HAM's sounds, which the models do not need: what of them its
+// sound table says the file holds and it does not.
+std::string DemoSoundsShortfall(const uint8_t* data, uint32_t size, int32_t soundOffset) {
+  const uint32_t kSoundHeaderBytes = 20;
+  ByteReader in(data, size);
+  int32_t n = 0;
+  if (soundOffset < 0 || !in.Seek(static_cast<uint32_t>(soundOffset)) || !in.ReadInt32(n))
+    return "the file ends at byte " + Num(size) + ", before the sound data it places at byte " +
+           std::to_string(soundOffset) + ": it is cut short after its tables";
+  size_t headers = 0;
+  if (n < 0 || !CheckedMulAdd(static_cast<uint32_t>(n), kSoundHeaderBytes, 0, in.Remaining(), headers))
+    return "its sound table of " + std::to_string(n) + " sounds at byte " + std::to_string(soundOffset) +
+           " does not fit in the file's " + Num(size) + " bytes: it is cut short";
+  const uint64_t start = in.position + static_cast<uint64_t>(headers);
+  uint64_t end = start;
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t name[8];
+    int32_t length = 0, dataLength = 0, offset = 0;
+    in.ReadBytes(name, sizeof name);
+    in.ReadInt32(length);
+    in.ReadInt32(dataLength);
+    in.ReadInt32(offset);
+    if (offset >= 0 && dataLength >= 0)
+      end = std::max<uint64_t>(end, start + static_cast<uint64_t>(offset) + static_cast<uint64_t>(dataLength));
+  }
+  if (end <= size) return "";
+  return "its sound table says its sounds end at byte " + std::to_string(end) + ", but the file has " + Num(size) +
+         " bytes: it is cut short";
+}
+
 bool ReadHam(const uint8_t* data, uint32_t size, GameData& out, std::string& error) {
   TableReader t(data, size, error);
   t.in.Skip(4);
@@ -576,6 +606,7 @@ bool ReadHam(const uint8_t* data, uint32_t size, GameData& out, std::string& err
   if (demo && (!t.Int32("exit model", out.exitModel) || !t.Int32("destroyed exit model", out.destroyedExitModel)))
     return false;
   out.layout = kGameDataHam;
+  if (demo) out.shortfall = DemoSoundsShortfall(data, size, soundOffset);
   return true;
 }
 

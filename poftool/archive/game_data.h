@@ -42,7 +42,9 @@
 //   player ship (132)                       int32 n, uint16 cockpits[n]
 //   int32 first multiplayer bitmap          int32 n, reactor[n] (200)
 //   int32 marker model
-//   version 2: int32 exit model, destroyed exit model (version 3 has none)
+//   version 2: int32 exit model, destroyed exit model (version 3 has none);
+//     at its sound data offset int32 n, n sound headers (name[8], int32
+//     length, data length, offset from the end of the headers), the data
 // Vertigo's add-on HAM (D2X.HAM): "MAHX" (the game's 'XHAM'), int32
 //   version, then records that continue the full game's tables at fixed
 //   numbers: int32 n, weapon[n] (125) from weapon 62; int32 n, robot[n]
@@ -202,6 +204,10 @@ struct GameData {
   int32_t exitModel = -1;
   int32_t destroyedExitModel = -1;
   int32_t firstMultiplayerBitmap = -1;  // the first object bitmap pointer of the ship's team colours
+  // Where the file is shorter than its own tables say, though everything
+  // the models need was there: what is missing (the demo HAM's sounds, which
+  // follow its tables at the offset it gives); empty for a whole file.
+  std::string shortfall;
 };
 
 // Reads any of the four layouts, told by content: "HAM!", "MAHX", "HXM!",

@@ -1,5 +1,9 @@
 #include "poftool/archive/game_model_file.h"
 
+#include <cstdio>
+
+#include "dll/pof/bytecode_walk.h"
+
 namespace {
 
 const int32_t kFixOne = 0x10000;
@@ -48,7 +52,57 @@ bool AddRobot(const GameData& data, int32_t robot, GameModelFile& out, std::stri
   return true;
 }
 
+std::string Rgb15Text(uint16_t rgb15) {
+  char text[48];
+  std::snprintf(text, sizeof text, "0x%04X (red %d, green %d, blue %d of 31)", static_cast<unsigned>(rgb15),
+                (rgb15 >> 10) & 31, (rgb15 >> 5) & 31, rgb15 & 31);
+  return text;
+}
+
+// Every flat polygon the walk meets (the plug-in's walk, which every model
+// file of the game's satisfies) gets the 15-bit colour of its palette
+// index; without a table they are only counted.
+void ConvertFlatColours(const FlatColourTable* table, bool macintosh, GameModelFile& out) {
+  std::vector<uint8_t>& code = out.file.bytecode;
+  ByteReader stream(code.data(), static_cast<uint32_t>(code.size()));
+  PofInstruction instruction;
+  std::vector<uint32_t> unreached(256, 0), beyond;
+  while (NextInstruction(stream, instruction)) {
+    if (instruction.opcode != kOpFlatPolygon) continue;
+    ByteReader body = instruction.body;
+    uint16_t index = 0;
+    if (!body.Skip(kPofPolygonUnreadBytes) || !body.ReadUInt16(index)) continue;  // a whole polygon holds both
+    if (!table) {
+      ++out.flatPaletteIndices;
+      continue;
+    }
+    if (index > 255) {
+      beyond.push_back(instruction.position);
+      continue;
+    }
+    const uint8_t entry = macintosh && (index == 0 || index == 255) ? static_cast<uint8_t>(255 - index)
+                                                                     : static_cast<uint8_t>(index);
+    const size_t at = static_cast<size_t>(body.data - code.data()) + kPofPolygonUnreadBytes;
+    code[at] = static_cast<uint8_t>(table->rgb15[entry] & 0xFF);
+    code[at + 1] = static_cast<uint8_t>(table->rgb15[entry] >> 8);
+    if (!table->reached[entry]) ++unreached[entry];
+  }
+  for (uint32_t e = 0; e < 256; ++e)
+    if (unreached[e] > 0)
+      out.warnings.push_back(std::to_string(unreached[e]) + " flat polygon(s) of palette entry " + std::to_string(e) +
+                             ", which no 15-bit colour of a model file gives (the game matches every colour to "
+                             "another entry): the file holds the nearest, " + Rgb15Text(table->rgb15[e]) +
+                             ", which the game draws as entry " + std::to_string(table->drawnAs[e]));
+  for (uint32_t position : beyond)
+    out.warnings.push_back("the flat polygon at byte " + std::to_string(position) +
+                           " of the bytecode holds a colour beyond the palette's 256 entries: left as it is");
+}
+
 }  // namespace
+
+bool FlatColoursArePaletteIndices(GameDataLayout layout) {
+  return layout == kGameDataDescent1Pig || layout == kGameDataDescent1MacPig;
+}
 
 std::string GameTextureName(const ModelTexture& texture, uint32_t number) {
   if (texture.bitmap == nullptr)
@@ -61,7 +115,7 @@ std::string GameTextureName(const ModelTexture& texture, uint32_t number) {
 }
 
 bool MakeGameModelFile(const GameData& data, const GameModel& model, const PigFile* pig, GameModelFile& out,
-                       std::string& error) {
+                       std::string& error, TextureNameRule rule, const FlatColourTable* flatColours) {
   out = GameModelFile();
   error.clear();
   if (model.number < 0 || static_cast<size_t>(model.number) >= data.models.size() ||
@@ -88,12 +142,14 @@ bool MakeGameModelFile(const GameData& data, const GameModel& model, const PigFi
     sub.codeOffset = m.submodelPointers[s];
     file.submodels.push_back(sub);
   }
-  out.textures = ModelTextures(data, model.number, pig);
+  out.textures = ModelTextures(data, model.number, pig, rule);
   for (uint32_t i = 0; i < out.textures.size(); ++i) {
     file.textures.push_back(GameTextureName(out.textures[i], i));
     if (out.textures[i].bitmap == nullptr) out.unmapped.push_back(i);
   }
   file.bytecode = m.bytecode;
+  if (FlatColoursArePaletteIndices(data.layout))
+    ConvertFlatColours(flatColours, data.layout == kGameDataDescent1MacPig, out);
 
   if (const ModelRole* role = GunRole(model)) {
     file.hasGuns = true;

@@ -14,9 +14,10 @@
 //                it and as `poftool prepare` writes its frames, NAME#NN.bmp.
 //                A texture the PIG has no bitmap for is named after what
 //                the data gives: BITMAPk for a bitmap number k outside the
-//                PIG (0 is the game's bogus bitmap), TEXTUREi when the
-//                model's object bitmap pointer or object bitmap is missing;
-//                the plug-in shows its placeholder for it.
+//                PIG (0 is the game's bogus bitmap) or one whose name no
+//                texture can go by (empty, or refused by the name rule),
+//                TEXTUREi when the model's object bitmap pointer or object
+//                bitmap is missing; the plug-in shows its placeholder for it.
 //   OHDR, SOBJ   the model's radius and box; each submodel's parent,
 //                normal, point, offset, radius and where its code starts
 //   GUNS         for the model of a robot type (the lowest number of those
@@ -34,7 +35,14 @@
 //                submodel's angles from the joints that pose it
 //                (RobotAnimationPose), 0 for a submodel no joint names
 //                (the body, submodel 0, never turns)
-//   IDTA         the bytecode, unchanged
+//   IDTA         the bytecode, unchanged but for the flat colours of
+//                Descent 1's game data: there a flat polygon's colour is a
+//                palette index, where a model file holds a 15-bit colour
+//                that the game matches to its palette as it loads the file
+//                (poftool/archive/palette.h); each index becomes the colour
+//                the game matches back to that entry (FlatColourTable). The
+//                Macintosh edition's indices 0 and 255 are swapped, as in
+//                its bitmaps: it keeps the palette in that order.
 // Submodel boxes, the simpler model, dying and dead models have no chunk.
 #pragma once
 
@@ -44,6 +52,7 @@
 
 #include "poftool/archive/game_data.h"
 #include "poftool/archive/game_models.h"
+#include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
 #include "poftool/archive/pof_file.h"
 
@@ -57,15 +66,27 @@ struct GameModelFile {
   std::vector<uint32_t> unmapped;
   // Where the file holds other than the data says, and why.
   std::vector<std::string> warnings;
+  // Descent 1's game data made without a palette: its flat polygons, whose
+  // palette indices the file then holds as they are (no colour the game
+  // would draw as the data does). 0 for every other file.
+  uint32_t flatPaletteIndices = 0;
 };
 
 // The name texture `number` of a model gets in its file (see above).
 std::string GameTextureName(const ModelTexture& texture, uint32_t number);
 
 // The file of `model` (one of DescribeGameModels(data)); `pig` names the
-// textures and may be null (then every texture is unmapped). False, with
-// `error`, when the data's model or its user does not make a sound model
-// file (CheckPofFile): a robot's joints outside the data, submodels whose
+// textures and may be null (then every texture is unmapped), `rule` is the
+// name rule of ModelTextures, `flatColours` (of the game's palette) gives
+// Descent 1's flat polygons their colours and may be null (then they keep
+// their indices, counted in flatPaletteIndices). False, with `error`, when
+// the data's model or its user does not make a sound model file
+// (CheckPofFile): a robot's joints outside the data, submodels whose
 // parents form no tree or whose code lies outside the bytecode.
 bool MakeGameModelFile(const GameData& data, const GameModel& model, const PigFile* pig, GameModelFile& out,
-                       std::string& error);
+                       std::string& error, TextureNameRule rule = nullptr,
+                       const FlatColourTable* flatColours = nullptr);
+
+// Whether the flat colours of `layout` are palette indices (Descent 1's
+// registered PIG, both editions).
+bool FlatColoursArePaletteIndices(GameDataLayout layout);

@@ -175,7 +175,8 @@ std::vector<GameModel> DescribeGameModels(const GameData& data) {
   return out;
 }
 
-std::vector<ModelTexture> ModelTextures(const GameData& data, int32_t model, const PigFile* pig) {
+std::vector<ModelTexture> ModelTextures(const GameData& data, int32_t model, const PigFile* pig,
+                                        TextureNameRule rule) {
   std::vector<ModelTexture> out;
   if (model < 0 || static_cast<size_t>(model) >= data.models.size() || !data.models[static_cast<size_t>(model)].present)
     return out;
@@ -190,10 +191,18 @@ std::vector<ModelTexture> ModelTextures(const GameData& data, int32_t model, con
     else
       t.objectBitmap = -1;
     if (pig && t.bitmapNumber >= 1 && static_cast<size_t>(t.bitmapNumber) <= pig->bitmaps.size()) {
-      t.bitmap = &pig->bitmaps[static_cast<size_t>(t.bitmapNumber) - 1];
-      t.name = t.bitmap->name;
-      t.animated = t.bitmap->animated;
-      t.frame = t.bitmap->frame;
+      const PigBitmap& b = pig->bitmaps[static_cast<size_t>(t.bitmapNumber) - 1];
+      // An empty name is nothing to search for, and a PIG that names a
+      // bitmap so is damaged: the texture goes by its number instead.
+      if (b.name.empty() || (rule && !rule(b.name.c_str()))) {
+        t.nameRefused = true;
+        t.refusedName = b.name;
+      } else {
+        t.bitmap = &b;
+        t.name = b.name;
+        t.animated = b.animated;
+        t.frame = b.frame;
+      }
     }
     out.push_back(t);
   }

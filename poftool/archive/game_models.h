@@ -73,19 +73,32 @@ struct ModelTexture {
   int32_t pointer = -1;               // first texture + i
   int32_t objectBitmap = -1;          // -1: the pointer lies outside its table or is not filled
   int32_t bitmapNumber = -1;          // -1 likewise for the object bitmap
-  const PigBitmap* bitmap = nullptr;  // null when the PIG has no bitmap of that number
+  const PigBitmap* bitmap = nullptr;  // null when the PIG has no bitmap of that number, or none of a usable name
   // The bitmap's name as the PIG names it (for a frame of an animation the
   // animation's name: the plug-in finds all its frames by it); empty when
   // there is no bitmap.
   std::string name;
   bool animated = false;  // the bitmap is frame `frame` of an animation
   uint8_t frame = 0;
+  // The PIG holds the bitmap, but under a name no texture can go by (empty,
+  // or one the name rule refuses): `bitmap` is null, as for a bitmap the PIG
+  // lacks, and this is that name.
+  bool nameRefused = false;
+  std::string refusedName;
 };
+
+// The rule a bitmap's name must pass to name a texture: the plug-in's
+// IsSearchableTextureName (dll/texture/texture_slots.h), which this library
+// does not link, for it holds nothing of the plug-in; its users pass it.
+// Null: every name but the empty one passes.
+typedef bool (*TextureNameRule)(const char* name);
 
 // The textures of model `model` in order, one per texture number; `pig`
 // may be null (then every bitmap is null and every name empty). Empty for
-// a model number the data does not hold.
-std::vector<ModelTexture> ModelTextures(const GameData& data, int32_t model, const PigFile* pig);
+// a model number the data does not hold. A bitmap whose name is empty or
+// fails `rule` counts as none (nameRefused).
+std::vector<ModelTexture> ModelTextures(const GameData& data, int32_t model, const PigFile* pig,
+                                        TextureNameRule rule = nullptr);
 
 // The Macintosh edition's PIG stores palette indices 0 and 255 swapped
 // (the order of its system's palette); the game swaps them back in every

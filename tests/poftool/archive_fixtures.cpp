@@ -63,11 +63,23 @@ std::vector<SampleFile> GameDataFiles() {
   const GameData descent1 = samples::SampleGameData(true);
   const BuiltGameData pig =
       BuildDescent1Pig(descent1, false, samples::SamplePigBitmaps(PigBuilder::kDescent1Registered));
-  const BuiltGameData mac =
-      BuildDescent1Pig(descent1, true, samples::SamplePigBitmaps(PigBuilder::kDescent1Registered, true));
+  const BuiltGameData mac = BuildDescent1Pig(AsMacintoshGameData(descent1), true,
+                                             samples::SamplePigBitmaps(PigBuilder::kDescent1Registered, true));
+  // Model 11 of flat polygons of the palette entries of the game's laser
+  // bolts and robots' spikes, of entry 0 (which the Macintosh edition
+  // stores as 255) and of entry 255, which the game matches no colour to.
+  GameData flats = descent1;
+  BytecodeBuilder flatCode;
+  flatCode.Points(samples::CubePoints(samples::kOne));
+  const int32_t entries[] = {193, 100, 82, 154, 63, 0, 255};
+  for (int32_t e : entries) flatCode.FlatPolygon(e, {0, 1, 2, 3});
+  flatCode.End();
+  SetBytecode(flats.models[11], flatCode.code);
   // Bitmap names that are no plain file names, or hold an escape sequence.
   PigBuilder hostileNames(PigBuilder::kDescent1Registered);
   for (const char* name : {"../x", "CON", "a/b", "e\x1b[2J", "dot."}) hostileNames.Still(name, 8, 8, Bytes(64, 9));
+  GameData small = samples::SampleGameData(false, false, 4);
+  small.robots.resize(1);
   GameData loop = samples::SampleGameData(false, false);
   loop.models[8].submodelParents[0] = 0;  // the marker its own parent
   GameData room = samples::SampleGameData(false, true);
@@ -79,9 +91,15 @@ std::vector<SampleFile> GameDataFiles() {
       {"demo.ham", demo.bytes},
       {"mission.hxm", hxm.bytes},
       {"full.ham", BuildHam(samples::FullSizeGameData(), 3).bytes},
+      // Too small a base for mission.hxm: one robot type, four models.
+      {"small.ham", BuildHam(small, 3).bytes},
       {"d2x.ham", addOn.bytes},
       {"descent.pig", pig.bytes},
       {"mac.pig", mac.bytes},
+      {"flats.pig", BuildDescent1Pig(flats, false, samples::SamplePigBitmaps(PigBuilder::kDescent1Registered)).bytes},
+      {"flats-mac.pig", BuildDescent1Pig(AsMacintoshGameData(flats), true,
+                                         samples::SamplePigBitmaps(PigBuilder::kDescent1Registered, true))
+                            .bytes},
       {"names.pig", BuildDescent1Pig(descent1, false, hostileNames).bytes},
       // A registered game's HOG holds no models, only the palette and levels.
       {"registered.hog", HogBuilder().Entry("palette.256", RampPaletteFile()).file},
@@ -98,6 +116,10 @@ std::vector<SampleFile> GameDataFiles() {
       {"arm.pof", HxmRobot()},
       {"cube.pof", HxmCube({"DOOR", "WALL"})},
       {"gone.pof", HxmCube({"DOOR", "GONE"})},
+      // Whole tables, cut after them: the demo HAM's sounds, a PIG's last
+      // bitmap.
+      {"cut-sounds.ham", Cut(demo.bytes, demo.bytes.size() - 10)},
+      {"cut-bitmaps.pig", Cut(pig.bytes, pig.bytes.size() - 10)},
   };
 }
 

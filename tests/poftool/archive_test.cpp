@@ -19,6 +19,8 @@
 #include "poftool/export/tinygltf.h"
 #include "testing/archive_builder.h"
 #include "testing/archive_samples.h"
+#include "testing/game_data_builder.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -449,6 +451,129 @@ TEST(PaletteReading, RefusesWhatIsNoPalette) {
   file[301] = 64;
   EXPECT_FALSE(ReadPalette(file.data(), kPaletteBytes, palette, error));
   EXPECT_NE(error.find("colour 100 holds 64, above 63"), std::string::npos) << error;
+}
+
+// ---- Flat colours: the game's match of a 15-bit colour to its palette ----
+
+// Entries of 6-bit colours given; the rest far away (63, 0, 63).
+Palette PaletteOfEntries(const std::vector<std::vector<uint8_t>>& entries) {
+  Bytes file = PaletteFile([&](int i, uint8_t* rgb) {
+    const size_t k = static_cast<size_t>(i);
+    for (int c = 0; c < 3; ++c) rgb[c] = k < entries.size() ? entries[k][static_cast<size_t>(c)] : (c == 1 ? 0 : 63);
+  });
+  Palette palette;
+  std::string error;
+  EXPECT_TRUE(ReadPalette(file.data(), static_cast<uint32_t>(file.size()), palette, error)) << error;
+  return palette;
+}
+
+uint16_t Rgb15(int r, int g, int b) { return static_cast<uint16_t>(r << 10 | g << 5 | b); }
+
+struct MatchCase {
+  const char* name;
+  std::vector<std::vector<uint8_t>> entries;
+  uint16_t rgb15;
+  uint8_t entry;
+};
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
+class FlatColourMatch : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(FlatColourMatch, FollowsTheGamesRule) {
+  const MatchCase& c = GetParam();
+  EXPECT_EQ(GameEntryOfFlatColour(PaletteOfEntries(c.entries), c.rgb15), c.entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlatColourMatch,
+    ::testing::Values(
+        // Channels doubled: red 10 of 31 is 20 of 63.
+        MatchCase{"channels_doubled", {{0, 0, 0}, {21, 0, 0}, {20, 0, 0}}, Rgb15(10, 0, 0), 2},
+        MatchCase{"red_green_blue_in_that_order", {{0, 0, 40}, {0, 40, 0}, {40, 0, 0}}, Rgb15(0, 20, 0), 1},
+        MatchCase{"least_squared_distance", {{10, 0, 0}, {4, 4, 4}}, Rgb15(0, 0, 0), 1},
+        MatchCase{"the_first_of_equals", {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, Rgb15(0, 0, 0), 0},
+        MatchCase{"the_first_of_equal_twins", {{9, 9, 9}, {8, 8, 8}, {8, 8, 8}}, Rgb15(4, 4, 4), 1}));
+
+// Entries 254 and 255 (the transparent ones) are never matched, however
+// close; every other entry is, from the colours nearest it.
+TEST(FlatColourMatch, NeverMatchesTheTransparentEntries) {
+  std::vector<std::vector<uint8_t>> entries(256, std::vector<uint8_t>{63, 0, 63});
+  entries[254] = {20, 20, 20};
+  entries[255] = {40, 40, 40};
+  entries[7] = {30, 30, 30};
+  const Palette p = PaletteOfEntries(entries);
+  EXPECT_EQ(GameEntryOfFlatColour(p, Rgb15(10, 10, 10)), 7);
+  EXPECT_EQ(GameEntryOfFlatColour(p, Rgb15(20, 20, 20)), 7);
+}
+
+// For every entry of a palette: the colour the table gives is one the
+// game matches back to it (of those, the nearest the entry's own), or, for
+// an entry that no colour of the 32768 reaches, the nearest colour and the
+// entry the game draws instead.
+void ExpectTableOf(const Palette& p) {
+  FlatColourTable table;
+  MakeFlatColourTable(p, table);
+  std::vector<bool> reached(256, false);
+  std::vector<int32_t> nearest(256, -1);
+  for (uint32_t c = 0; c < kFlatColourCount; ++c) {
+    const uint8_t e = GameEntryOfFlatColour(p, static_cast<uint16_t>(c));
+    reached[e] = true;
+    int32_t d = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t v = ((c >> (10 - 5 * k)) & 31) * 2 - p.dac[e][k];
+      d += v * v;
+    }
+    if (nearest[e] < 0 || d < nearest[e]) nearest[e] = d;
+  }
+  for (uint32_t e = 0; e < 256; ++e) {
+    SCOPED_TRACE("entry " + std::to_string(e));
+    EXPECT_EQ(table.reached[e], static_cast<bool>(reached[e]));
+    EXPECT_EQ(table.drawnAs[e], GameEntryOfFlatColour(p, table.rgb15[e]));
+    if (!reached[e]) continue;
+    EXPECT_EQ(table.drawnAs[e], e);
+    int32_t d = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t v = ((table.rgb15[e] >> (10 - 5 * k)) & 31) * 2 - p.dac[e][k];
+      d += v * v;
+    }
+    EXPECT_EQ(d, nearest[e]);
+  }
+  EXPECT_FALSE(table.reached[254]);
+  EXPECT_FALSE(table.reached[255]);
+}
+
+TEST(FlatColourTables, GiveEachEntryAColourTheGameMatchesBackToIt) {
+  ExpectTableOf(PaletteOf(RampPaletteFile()));
+  // Twins: entry 3 is entry 2 again, and the game always draws entry 2.
+  std::vector<std::vector<uint8_t>> entries = {{0, 0, 0}, {63, 63, 63}, {31, 10, 5}, {31, 10, 5}};
+  const Palette twins = PaletteOfEntries(entries);
+  ExpectTableOf(twins);
+  FlatColourTable table;
+  MakeFlatColourTable(twins, table);
+  EXPECT_TRUE(table.reached[2]);
+  EXPECT_FALSE(table.reached[3]);
+  EXPECT_EQ(table.drawnAs[3], 2);
+  EXPECT_EQ(table.rgb15[2], Rgb15(15, 5, 2));
+}
+
+// The game's own palette: the laser bolts' entries 193, 100, 82 and 154 and
+// the spikes' grey 63 are drawn as such from the colours the table gives.
+TEST(FlatColourTables, OfTheGamesPalette) {
+  const std::string hogPath = SharedDataFile("descent1-shareware.hog");
+  if (hogPath.empty()) GTEST_SKIP() << "no descent1-shareware.hog beside the project";
+  Bytes hog;
+  ASSERT_TRUE(ReadBytesFromFile(hogPath, hog));
+  std::vector<HogEntry> entries;
+  std::string error;
+  ASSERT_TRUE(ReadHog(hog.data(), static_cast<uint32_t>(hog.size()), entries, error)) << error;
+  const HogEntry* entry = FindHogEntry(entries, "palette.256");
+  ASSERT_NE(entry, nullptr);
+  Palette p;
+  ASSERT_TRUE(ReadPalette(hog.data() + entry->offset, entry->size, p, error)) << error;
+  ExpectTableOf(p);
+  FlatColourTable table;
+  MakeFlatColourTable(p, table);
+  for (uint8_t e : {193, 100, 82, 154, 63}) EXPECT_TRUE(table.reached[e]) << static_cast<int>(e);
 }
 
 // ---- 8-bit bitmaps ----

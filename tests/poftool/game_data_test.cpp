@@ -561,7 +561,12 @@ size_t TablesEnd(const Bytes& pig) {
 // tables it leaves, a PIG with bitmap translations (1800 x 2 bytes) that
 // it leaves and then its bitmaps.
 size_t ReadEnd(FileKind kind, const Bytes& file) {
-  if (kind == kHam3 || kind == kHam2) return file.size() - 64;
+  if (kind == kHam3) return file.size() - 64;
+  // Version 2: the tables end 64 bytes before the sounds, which it places.
+  if (kind == kHam2)
+    return (static_cast<size_t>(file[8]) | static_cast<size_t>(file[9]) << 8 | static_cast<size_t>(file[10]) << 16 |
+            static_cast<size_t>(file[11]) << 24) -
+           64;
   if (kind == kPigPc || kind == kPigMac) return TablesEnd(file) - 3600;
   return file.size();
 }
@@ -620,6 +625,13 @@ TEST_P(DamagedGameData, CutShortAtEveryLengthFailsCleanly) {
     EXPECT_EQ(ok, n >= end) << kKindNames[kind] << " cut to " << n << ": " << error;
     if (ok && pig) {
       EXPECT_EQ(d.layout, kind == kPigMac ? kGameDataDescent1MacPig : kGameDataDescent1Pig) << n;
+    }
+    // The demo HAM cut after its tables reads, and says what it lacks.
+    if (ok && kind == kHam2) {
+      EXPECT_EQ(d.shortfall.empty(), n == file.size()) << n << ": " << d.shortfall;
+    }
+    if (ok && kind != kHam2) {
+      EXPECT_EQ(d.shortfall, "") << n;
     }
     ExpectCleanResult(ok, d, error, static_cast<uint32_t>(n));
     if (!ok && n >= 8 && n + 1 < end && error.find("ends") == std::string::npos &&

@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dll/plugin/exports.h"
 #include "dll/records/records.h"
+#include "dll/texture/texture_slots.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/game_data_files.h"
 #include "poftool/paths.h"
@@ -89,11 +91,40 @@ std::vector<LayoutCase> LayoutCases() {
            .bytes,
        Bytes(), Bytes(), 12},
       {"descent1_pig_macintosh",
-       BuildDescent1Pig(samples::SampleGameData(true), true,
+       BuildDescent1Pig(AsMacintoshGameData(samples::SampleGameData(true)), true,
                         samples::SamplePigBitmaps(PigBuilder::kDescent1Registered, true))
            .bytes,
        Bytes(), Bytes(), 12},
   };
+}
+
+// The flat colours of the ramp palette, which the tests' HOG holds.
+const FlatColourTable& RampFlatColours() {
+  static const FlatColourTable table = [] {
+    FlatColourTable t;
+    MakeFlatColourTable(PaletteOf(RampPaletteFile()), t);
+    return t;
+  }();
+  return table;
+}
+
+// The palette entry the game draws each flat polygon of Descent 1's game
+// data with (the Macintosh edition's indices 0 and 255 swapped back).
+std::vector<uint16_t> StoredEntries(const GameData& d, const Bytes& code) {
+  std::vector<uint16_t> entries = FlatColourFields(code);
+  if (d.layout == kGameDataDescent1MacPig)
+    for (uint16_t& e : entries)
+      if (e == 0 || e == 255) e = static_cast<uint16_t>(255 - e);
+  return entries;
+}
+
+// What a model's file should hold as its bytecode: Descent 1's palette
+// indices as the colours of the ramp palette's entries, everything else as
+// the data holds it.
+Bytes ExpectedBytecode(const GameData& d, const Bytes& code) {
+  if (!FlatColoursArePaletteIndices(d.layout)) return code;
+  const bool mac = d.layout == kGameDataDescent1MacPig;
+  return WithFlatColours(code, [&](uint16_t i) { return RampFlatColours().rgb15[mac && (i == 0 || i == 255) ? 255 - i : i]; });
 }
 
 class GameModelFiles : public ::testing::TestWithParam<LayoutCase> {};
@@ -118,14 +149,23 @@ TEST_P(GameModelFiles, EveryModelComesOutAndImportsAsItsBytecodeGives) {
   options.palettePath = dir.File("palette.256");
   for (const GameModel& model : m.models) {
     SCOPED_TRACE(model.name);
-    GameModelOutput out = MakeGameModelOutput(m.data, model, m.pig, "textures.pig");
+    GameModelOutput out = MakeGameModelOutput(m.data, model, m.pig, "textures.pig", &RampFlatColours());
     ASSERT_EQ(out.error, "");
     EXPECT_EQ(out.fileName, model.name + ".pof");
-    const PolygonModel& data = m.data.models[static_cast<size_t>(model.number)];
+    PolygonModel data = m.data.models[static_cast<size_t>(model.number)];
     PofFile pof = ReadOrFail(out.bytes, model.name);
     EXPECT_EQ(pof.version, 8);
-    EXPECT_EQ(pof.bytecode, data.bytecode);
+    EXPECT_EQ(pof.bytecode, ExpectedBytecode(m.data, data.bytecode));
     EXPECT_EQ(pof.textures, out.textures);
+    // The game, loading the file, draws every flat polygon with the entry
+    // the data holds.
+    if (FlatColoursArePaletteIndices(m.data.layout)) {
+      const Palette ramp = PaletteOf(RampPaletteFile());
+      std::vector<uint16_t> drawn;
+      for (uint16_t rgb15 : FlatColourFields(pof.bytecode)) drawn.push_back(GameEntryOfFlatColour(ramp, rgb15));
+      EXPECT_EQ(drawn, StoredEntries(m.data, data.bytecode));
+    }
+    SetBytecode(data, pof.bytecode);
 
     // The model's folder as prepare makes it, and beside the model the
     // test's own file of the same model and names: the same deliveries.
@@ -154,6 +194,69 @@ TEST_P(GameModelFiles, EveryModelComesOutAndImportsAsItsBytecodeGives) {
 INSTANTIATE_TEST_SUITE_P(Layouts, GameModelFiles, ::testing::ValuesIn(LayoutCases()),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+// A bitmap of the PIG whose name no texture can go by (empty, or one the
+// plug-in never searches for) names its textures as a bitmap the PIG lacks
+// does, BITMAPk, with a warning of why; in every layout, whose models all
+// name their textures through the same tables. The PIG is renamed as read:
+// what ReadPig gives for a PIG whose header holds that name.
+class UnusableBitmapNames : public ::testing::TestWithParam<std::tuple<LayoutCase, std::string>> {};
+
+TEST_P(UnusableBitmapNames, GoByTheBitmapsNumberWithAWarning) {
+  const LayoutCase& c = std::get<0>(GetParam());
+  const std::string& badName = std::get<1>(GetParam());
+  TempDir dir;
+  ASSERT_TRUE(dir.Write("data", c.file));
+  if (!c.base.empty()) {
+    ASSERT_TRUE(dir.Write("base.ham", c.base));
+  }
+  if (!c.pig.empty()) {
+    ASSERT_TRUE(dir.Write("textures.pig", c.pig));
+  }
+  ModelsOfFile m;
+  ReadModels(dir.File("data"), c.base.empty() ? "" : dir.File("base.ham"),
+             dir.File(c.pig.empty() ? "data" : "textures.pig"), m);
+  size_t renamed = 0;
+  for (const GameModel& model : m.models) {
+    SCOPED_TRACE(model.name);
+    std::vector<ModelTexture> before = ModelTextures(m.data, model.number, &m.pig);
+    // The first texture that maps to a bitmap gets the bad name.
+    auto mapped = std::find_if(before.begin(), before.end(), [](const ModelTexture& t) { return t.bitmap; });
+    if (mapped == before.end()) continue;
+    PigFile pig = m.pig;
+    const size_t k = static_cast<size_t>(mapped->bitmapNumber);
+    pig.bitmaps[k - 1].name = badName;
+    GameModelOutput out = MakeGameModelOutput(m.data, model, pig, "textures.pig", &RampFlatColours());
+    ASSERT_EQ(out.error, "");
+    ASSERT_EQ(out.textures.size(), before.size());
+    size_t warned = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+      if (before[i].bitmapNumber != mapped->bitmapNumber) continue;
+      EXPECT_EQ(out.textures[i], "BITMAP" + std::to_string(k)) << "texture " << i;
+      ++warned;
+    }
+    size_t said = 0;
+    for (const std::string& w : out.warnings)
+      if (w.find("is bitmap " + std::to_string(k) + ", ") != std::string::npos &&
+          w.find(badName.empty() ? "gives an empty name" : "names \"" + badName + "\", a name the plug-in never") !=
+              std::string::npos &&
+          w.find("so the file names it BITMAP" + std::to_string(k)) != std::string::npos)
+        ++said;
+    EXPECT_EQ(said, warned);
+    for (const std::string& name : out.textures) EXPECT_TRUE(IsSearchableTextureName(name.c_str())) << name;
+    ++renamed;
+  }
+  EXPECT_GT(renamed, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, UnusableBitmapNames,
+                         ::testing::Combine(::testing::ValuesIn(LayoutCases()),
+                                            ::testing::Values("", "a/b", "c:d", "e\\f")),
+                         [](const ::testing::TestParamInfo<UnusableBitmapNames::ParamType>& info) {
+                           const std::string& n = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) +
+                                  (n.empty() ? "_empty" : n[1] == '/' ? "_slash" : n[1] == ':' ? "_colon" : "_backslash");
+                         });
+
 // The Macintosh edition's bitmaps, which store indices 0 and 255 swapped,
 // come out as the PC edition's do.
 TEST(GameModelFiles, MacintoshBitmapsAreWrittenAsThePcEditionsAre) {
@@ -161,8 +264,9 @@ TEST(GameModelFiles, MacintoshBitmapsAreWrittenAsThePcEditionsAre) {
   GameData d = samples::SampleGameData(true);
   ASSERT_TRUE(dir.Write("pc.pig",
                         BuildDescent1Pig(d, false, samples::SamplePigBitmaps(PigBuilder::kDescent1Registered)).bytes));
-  ASSERT_TRUE(dir.Write(
-      "mac.pig", BuildDescent1Pig(d, true, samples::SamplePigBitmaps(PigBuilder::kDescent1Registered, true)).bytes));
+  ASSERT_TRUE(dir.Write("mac.pig", BuildDescent1Pig(AsMacintoshGameData(d), true,
+                                                    samples::SamplePigBitmaps(PigBuilder::kDescent1Registered, true))
+                                       .bytes));
   ASSERT_TRUE(dir.Write("game.hog", samples::SampleHog(PigBuilder::kDescent1Shareware)));
   std::vector<std::vector<std::string>> folders;
   for (const char* pig : {"pc.pig", "mac.pig"}) {
@@ -370,6 +474,7 @@ struct Shareware {
   std::string hogPath, pigPath;
   Bytes pigBytes;
   PigFile pig;
+  Palette palette;  // palette.256 of the HOG
   std::vector<ShareModel> models;
 };
 
@@ -381,6 +486,8 @@ bool LoadShareware(Shareware& s) {
   std::string error;
   EXPECT_TRUE(SharewareModelFiles(files, error)) << error;
   EXPECT_TRUE(ReadPig(s.pigBytes.data(), static_cast<uint32_t>(s.pigBytes.size()), s.pig, error)) << error;
+  std::string errorFile;
+  EXPECT_TRUE(ReadGamePalette(s.hogPath, "", "palette.256", s.palette, errorFile, error)) << error;
   for (const SampleFile& f : files) {
     ShareModel m;
     m.name = f.name;
@@ -424,8 +531,9 @@ bool IsRobot(const std::string& name) {
 // keep them: model i is the archive's model i; a robot type for each robot
 // (its guns and animation), the ship, the reactor (its guns), and the
 // simpler, dying and dead versions the names tell; texture names mapped
-// through object bitmaps to the numbers of `bitmaps`.
-GameData ShareGameData(const Shareware& s, const PigBuilder& bitmaps, bool descent1) {
+// through object bitmaps to the numbers of `bitmaps`. Descent 1's data
+// holds the flat colours as the palette entries the game matches them to.
+GameData ShareGameData(const Shareware& s, const PigBuilder& bitmaps, bool descent1, bool macintosh = false) {
   PigFile pig;
   Bytes built = bitmaps.Build();
   std::string error;
@@ -440,6 +548,7 @@ GameData ShareGameData(const Shareware& s, const PigBuilder& bitmaps, bool desce
   for (size_t i = 0; i < s.models.size(); ++i) {
     const ShareModel& m = s.models[i];
     d.models.push_back(PolygonModelOfPof(m.pof, static_cast<uint16_t>(d.objectBitmapPointers.size())));
+    if (descent1) SetBytecode(d.models.back(), WithFlatPaletteIndices(m.pof.bytecode, s.palette, macintosh));
     for (const std::string& t : m.pof.textures) {
       const PigBitmap* first = FindPigTexture(pig, t).frames.front();
       d.objectBitmapPointers.push_back(static_cast<int32_t>(d.objectBitmaps.size()));
@@ -506,7 +615,9 @@ TEST_P(SharewareModelsThroughGameData, ComeOutAsTheGamesOwnFiles) {
   ASSERT_EQ(s.models.size(), 45u);
   const bool descent1 = layout == kSharePigPc || layout == kSharePigMac;
   PigBuilder bitmaps = ShareBitmaps(s, descent1 ? PigBuilder::kDescent1Registered : PigBuilder::kDescent2);
-  GameData d = ShareGameData(s, bitmaps, descent1);
+  GameData d = ShareGameData(s, bitmaps, descent1, layout == kSharePigMac);
+  FlatColourTable flatColours;
+  MakeFlatColourTable(s.palette, flatColours);
   TempDir dir;
   std::string base, pigPath = dir.File("textures.pig");
   switch (layout) {
@@ -545,24 +656,47 @@ TEST_P(SharewareModelsThroughGameData, ComeOutAsTheGamesOwnFiles) {
   for (size_t i = 0; i < s.models.size(); ++i) {
     const ShareModel& game = s.models[i];
     SCOPED_TRACE(game.name + " as " + m.models[i].name);
-    GameModelOutput out = MakeGameModelOutput(m.data, m.models[i], m.pig, "textures.pig");
+    GameModelOutput out = MakeGameModelOutput(m.data, m.models[i], m.pig, "textures.pig", &flatColours);
     ASSERT_EQ(out.error, "");
     EXPECT_TRUE(out.warnings.empty());
     PofFile ours = ReadOrFail(out.bytes, out.fileName);
-    EXPECT_EQ(ours.bytecode, game.pof.bytecode);
+    // Through Descent 1's data a flat colour comes back as the colour of
+    // the entry the game drew it with, which the game draws with that entry
+    // again; the rest of the bytecode as it was.
+    PofFile kept = WhatTheDataKeeps(game);
+    std::vector<uint16_t> gameEntries, ourEntries;
+    for (uint16_t c : FlatColourFields(game.pof.bytecode)) gameEntries.push_back(GameEntryOfFlatColour(s.palette, c));
+    for (uint16_t c : FlatColourFields(ours.bytecode)) ourEntries.push_back(GameEntryOfFlatColour(s.palette, c));
+    EXPECT_EQ(ourEntries, gameEntries);
+    if (descent1)
+      kept.bytecode = WithFlatColours(
+          game.pof.bytecode, [&](uint16_t c) { return flatColours.rgb15[GameEntryOfFlatColour(s.palette, c)]; });
+    EXPECT_EQ(ours.bytecode, kept.bytecode);
     EXPECT_EQ(ours.textures, game.pof.textures);
-    EXPECT_EQ(DescribePofFileDifference(WhatTheDataKeeps(game), ours), "");
+    EXPECT_EQ(DescribePofFileDifference(kept, ours), "");
 
     ASSERT_TRUE(dir.Write(out.fileName, out.bytes));
     PreparedModel gamePrepared, oursPrepared;
     std::string errorFile, error;
-    ASSERT_TRUE(PrepareModel(options, game.name, dir.File("game-" + game.name), gamePrepared, errorFile, error))
-        << error;
+    if (descent1) {
+      // The game's own file with those colours, for the same deliveries.
+      PofFile recoloured = game.pof;
+      recoloured.bytecode = kept.bytecode;
+      Bytes file;
+      ASSERT_TRUE(WritePofFile(recoloured, file, error)) << error;
+      ASSERT_TRUE(dir.Write("recoloured-" + game.name, file));
+      ASSERT_TRUE(PrepareModel(options, dir.File("recoloured-" + game.name), dir.File("game-" + game.name),
+                               gamePrepared, errorFile, error))
+          << error;
+    } else {
+      ASSERT_TRUE(PrepareModel(options, game.name, dir.File("game-" + game.name), gamePrepared, errorFile, error))
+          << error;
+    }
     ASSERT_TRUE(PrepareModel(options, dir.File(out.fileName), dir.File("ours-" + game.name), oursPrepared, errorFile,
                              error))
         << error;
     EXPECT_EQ(oursPrepared.missingTextures, gamePrepared.missingTextures);
-    ImportOutcome fromGame = ImportIn(gamePrepared.folder, game.name);
+    ImportOutcome fromGame = ImportIn(gamePrepared.folder, NameOfPath(gamePrepared.modelPath));
     ImportOutcome fromOurs = ImportIn(oursPrepared.folder, out.fileName);
     ASSERT_EQ(fromGame.result, 1);
     EXPECT_EQ(DescribeDeliveryDifference(fromGame, fromOurs), "");

@@ -236,7 +236,8 @@ poftool(0 list d2x.ham --ham full.ham)
 expect("list d2x.ham" "${out}" "^ 166 robot66.pof +2 +2 +[0-9]+  robot type 66\n 167 weapon62.pof .*  weapon 62, simpler version of model 166\n$")
 poftool(1 list d2x.ham --ham demo.ham)
 expect("d2x.ham over the demo" "${err}"
-  "^poftool: d2x.ham: the add-on HAM continues the full game's 62 weapons, but its base has 3 \\(it needs DESCENT2.HAM\\)\n$")
+  "^poftool: d2x.ham: the add-on HAM continues the full game's 62 weapons, but its base has 3 \\(it needs DESCENT2.HAM\\); the base is demo.ham\n$")
+expect_not("d2x.ham over the demo" "${out}" ".")
 poftool(2 list d2.hog --ham d2.ham)
 expect("list a HOG with --ham" "${err}" "^poftool: d2.hog: --ham and --hxm go with a HAM, add-on HAM or HXM file\n")
 poftool(2 list d2.ham --bitmaps)
@@ -267,11 +268,28 @@ expect_folder(hxmx robot02.pof)
 expect("extract mission.hxm" "${err}" "^poftool: hxmx/robot02.pof: warning: gun 0 of robot type 2 sits on submodel 1, which the model lacks \\(it has 1\\): the file puts it on submodel 0\n$")
 poftool(0 extract d2x.ham --ham full.ham --pig d2.pig -o d2xx)
 expect_folder(d2xx robot66.pof weapon62.pof)
-poftool(0 extract descent.pig -o pcx)
-poftool(0 extract mac.pig -o macx)
+poftool(0 extract descent.pig -o pcx --hog registered.hog)
+poftool(0 extract mac.pig -o macx --palette palette.256)
 foreach(model robot00 pship reactor0 clutter0 exit model011)
   expect_same_file(pcx/${model}.pof macx/${model}.pof)
 endforeach()
+# Descent 1's flat colours are palette indices: without the palette no
+# model of flat polygons, and nothing written; with it the same files of
+# both editions, and a warning for entry 255, which no colour gives.
+poftool(1 extract flats.pig -o fx)
+expect("extract flats.pig without a palette" "${err}"
+  "^poftool: flats.pig: the flat polygons of Descent 1's game data hold palette indices, [^\n]*--palette [^\n]*--hog [^\n]*\\(robot00.pof, model011.pof\\)\n$")
+if(EXISTS ${WORK}/fx)
+  string(APPEND failures "extract flats.pig wrote fx without a palette\n")
+endif()
+poftool(0 extract flats.pig model011 -o fx --hog registered.hog)
+expect("extract flats.pig" "${err}"
+  "^poftool: fx${sep}model011.pof: warning: 1 flat polygon\\(s\\) of palette entry 255, which no 15-bit colour [^\n]*, which the game draws as entry [0-9]+\n$")
+poftool(0 extract flats-mac.pig model011 -o fmx --palette palette.256)
+expect_same_file(fx/model011.pof fmx/model011.pof)
+poftool(2 extract d2.ham --pig d2.pig --palette palette.256 -o ux)
+expect("extract d2.ham --palette" "${err}" "^poftool: d2.ham: --palette and --hog give the flat colours of a registered Descent 1 PIG's models")
+poftool(2 extract flats.pig --palette palette.256 --hog registered.hog -o ux)
 foreach(case
     "d2.ham -o ux|^poftool: d2.ham: its models' textures are the bitmaps of the game's PIG: give that with --pig \\(GROUPA.PIG"
     "mission.hxm --pig d2.pig -o ux|^poftool: mission.hxm: an add-on HAM or HXM goes over its base: give that with --ham"
@@ -287,6 +305,29 @@ foreach(case
 endforeach()
 poftool(1 extract game.pig -o ux)
 expect("extract a PIG of bitmaps" "${err}" "^poftool: game.pig: a PIG of bitmaps only")
+# Files of one game and of the other: refused, both named, nothing written.
+set(d2pig "a Descent 2 PIG \\(GROUPA.PIG; the demo's D2DEMO.PIG\\)\n$")
+foreach(case
+    "extract d2.ham --pig descent.pig -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.ham is a Descent 2 HAM, whose textures are the bitmaps of ${d2pig}"
+    "extract mission.hxm --ham demo.ham --pig game.pig -o ux|game.pig: a Descent 1 \\(shareware layout\\) PIG, but mission.hxm is a Descent 2 add-on HAM or HXM, whose textures are the bitmaps of ${d2pig}"
+    "textures descent.pig --palette palette.256 --ham d2.ham --for robot00 -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.ham is a Descent 2 HAM, "
+    "prepare robot00 --hog d2.hog --pig descent.pig --ham d2.ham -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.hog is a Descent 2 HOG \\(it holds groupa.256\\): a Descent 2 PIG goes with it"
+    "prepare robot --hog game.hog --pig d2.pig -o ux|d2.pig: a Descent 2 PIG, but game.hog is a Descent 1 HOG \\(it holds palette.256, no groupa.256\\): a Descent 1 PIG goes with it \\(DESCENT.PIG\\)\n$"
+    "prepare robot00 --palette palette.256 --pig descent.pig --ham d2.ham -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.ham is a Descent 2 HAM"
+    "gallery --hog d2.hog --pig game.pig -o ux|game.pig: a Descent 1 \\(shareware layout\\) PIG, but d2.hog is a Descent 2 HOG"
+    "extract descent.pig --hog d2.hog -o ux|descent.pig: a Descent 1 \\(registered layout\\) PIG, but d2.hog is a Descent 2 HOG"
+    "extract mission.hxm --ham small.ham --pig d2.pig -o ux|mission.hxm: the HXM replaces robot type 2, but its base has only 1 [^\n]*; the base is small.ham\n$")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 arguments)
+  list(GET case 1 message)
+  separate_arguments(arguments)
+  poftool(1 ${arguments})
+  string(REGEX REPLACE "^poftool: preparing the models of [^\n]*\n" "" err "${err}")
+  expect("${arguments}" "${err}" "^poftool: ${message}")
+  string(REGEX MATCHALL "\n." lines "${err}")
+  expect_not("${arguments}: one line" "${lines}" ".")
+  expect_not("${arguments}: stdout" "${out}" ".")
+endforeach()
 if(EXISTS ${WORK}/ux)
   string(APPEND failures "extract wrote ux after a failure\n")
 endif()
@@ -354,8 +395,11 @@ expect("prepare --all with mission.hxm" "${err}" "poftool: robot02.pof: warning:
 poftool(1 prepare nosuch --hog d2.hog --pig d2.pig --ham d2.ham)
 expect("prepare nosuch" "${err}" "^poftool: nosuch: is neither a model of d2.ham, an entry of d2.hog nor a file\n$")
 poftool(1 prepare robot00 --hog game.hog --pig names.pig -o hostile)
+# A bitmap name the plug-in never searches for names no texture: the
+# texture goes by the bitmap's number, with the placeholder.
 expect("bitmap names no file may have" "${err}"
-  "^poftool: robot00.pof: warning: texture \"[.][.]/X\": the plug-in never searches .*\npoftool: hostile${sep}CON.bmp: refused as a file name: it is the name of a device\n$")
+  "^poftool: robot00.pof: not in names.pig, so the plug-in shows its placeholder for: BITMAP1\npoftool: robot00.pof: warning: texture 0: its object bitmap 0 is bitmap 1, which names.pig names \"[.][.]/x\", a name the plug-in never searches for [^\n]*, so the file names it BITMAP1 and the plug-in shows its placeholder\npoftool: hostile${sep}CON.bmp: refused as a file name: it is the name of a device\n$")
+expect_folder(hostile robot00.pof)
 poftool(1 prepare pship --hog game.hog --pig names.pig -o hostile2)
 expect("an escape sequence in a bitmap name" "${err}" "poftool: hostile2${sep}E[?][[]2J.bmp: refused as a file name")
 string(ASCII 27 escape)
@@ -366,6 +410,35 @@ expect_folder(tpc DOOR.bmp WALL.bmp)
 poftool(0 textures mac.pig --palette palette.256 --for ROBOT00.pof -o tmac)
 expect_same_file(tpc/WALL.bmp tmac/WALL.bmp)
 expect_same_file(tpc/WALL.bmp pcrobot/WALL.bmp)
+# Files shorter than their own tables say, whose models read all the same:
+# listed and extracted, with a warning of what they lack.
+poftool(0 list cut-sounds.ham)
+expect("list cut-sounds.ham" "${err}" "^poftool: cut-sounds.ham: warning: its sound table [^\n]* it is cut short\n$")
+poftool(0 extract cut-sounds.ham robot00 --pig d2.pig -o csx)
+expect("extract cut-sounds.ham" "${err}" "^poftool: cut-sounds.ham: warning: its sound table [^\n]* it is cut short\n$")
+poftool(0 extract cut-bitmaps.pig pship --hog registered.hog -o cbx)
+expect("extract cut-bitmaps.pig" "${err}"
+  "^poftool: cut-bitmaps.pig: warning: 1 of its bitmaps lie beyond its end \\(the first, wide, [^\n]*\n$")
+poftool(0 list demo.ham)
+expect("list demo.ham" "${err}" "^$")
+
+# Files of the other kinds, told by their content, and where a model is.
+foreach(case
+    "list robot.pof|robot.pof: a model file \\(.pof\\), not an archive or game data: poftool convert and render [^\n]*prepare "
+    "list tpc/DOOR.bmp|tpc/DOOR.bmp: a bitmap \\(.bmp\\), [^\n]*convert and render [^\n]*--textures"
+    "extract palette.256 -o ux|palette.256: a palette \\(.256\\), [^\n]*prepare and textures take it with --palette"
+    "textures d2.pig --palette palette.256 --for robot40 -o ux|robot40: no such file; the models of Descent 2 are in its HAM: give that with --ham"
+    "textures game.pig --palette palette.256 --for robot40 -o ux|robot40: no such file; the shareware's models are .pof entries of its HOG")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 arguments)
+  list(GET case 1 message)
+  separate_arguments(arguments)
+  poftool(1 ${arguments})
+  expect("${arguments}" "${err}" "^poftool: ${message}[^\n]*\n$")
+endforeach()
+if(EXISTS ${WORK}/ux)
+  string(APPEND failures "ux written after a refusal\n")
+endif()
 poftool(0 textures d2.pig --palette palette.256 --ham d2.ham --for weapon01 -o tw)
 expect("textures --for weapon01" "${err}" "^poftool: weapon01.pof: not in d2.pig, so the plug-in shows its placeholder for: BITMAP0\n$")
 poftool(0 gallery --hog d2.hog --pig d2.pig --ham d2.ham -o gx)
@@ -377,7 +450,32 @@ expect("gallery of descent.pig" "${out}" "^wrote gy${sep}index.html: 12 models\n
 file(READ ${WORK}/gy/index.html page)
 expect("gallery of descent.pig" "${page}" "<title>Models of descent.pig</title>")
 poftool(2 gallery --ham d2.ham -o gz)
-expect("gallery --ham without --hog" "${err}" "--ham requires --hog")
+expect("gallery --ham without --pig" "${err}" "--ham requires --pig")
+poftool(2 gallery --pig descent.pig -o gz)
+expect("gallery --pig alone" "${err}" "^poftool: gallery needs models, or --pig with --hog \\(or with --palette ")
+
+# A Macintosh owner has no PC HOG: a registered PIG's models with a palette
+# file alone, named after the PIG they come from.
+poftool(0 gallery --pig mac.pig --palette palette.256 -o gm)
+expect("gallery of mac.pig" "${out}" "^wrote gm${sep}index.html: 12 models\n$")
+expect("gallery of mac.pig" "${err}" "^poftool: preparing the models of mac.pig\n")
+file(READ ${WORK}/gm/index.html page)
+expect("gallery of mac.pig" "${page}" "<title>Models of mac.pig</title>")
+poftool(0 gallery --hog registered.hog --pig mac.pig -o gm2)
+expect("gallery of mac.pig with a HOG" "${err}" "^poftool: preparing the models of mac.pig\n")
+poftool(0 prepare robot00 --pig mac.pig --palette palette.256 -o macpal)
+expect_same_file(macpal/robot00.pof macrobot/robot00.pof)
+expect_same_file(macpal/WALL.bmp macrobot/WALL.bmp)
+poftool(1 prepare robot00 --pig mac.pig -o macnone)
+expect("prepare without a palette" "${err}"
+  "^poftool: no palette: give the game's palette with --palette \\(palette.256\\), or its HOG with --hog\n$")
+poftool(1 prepare robot --pig game.pig --palette palette.256 -o swnone)
+expect("prepare a HOG's model without the HOG" "${err}" "^poftool: no HOG archive given \\(--hog\\): it holds the models, which game.pig does not\n$")
+foreach(folder gz macnone swnone)
+  if(EXISTS ${WORK}/${folder})
+    string(APPEND failures "${folder} written after a refusal\n")
+  endif()
+endforeach()
 
 # hxm: model files into a mission's HXM over a HAM; the models extracted
 # over it are the very files that went in. The same bytes again replace

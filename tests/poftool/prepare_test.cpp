@@ -284,6 +284,28 @@ TEST(Prepare, NamesTexturesThePluginNeverSearchesFor) {
   EXPECT_EQ(SortedFolder(out.Path()), (std::vector<std::string>{"door.bmp", "model.pof"}));
 }
 
+// An empty name's search "*.bmp" would find every bitmap of the folder,
+// the PIG's bitmap of an empty name as well: none is written for it.
+TEST(Prepare, WritesNothingForAnEmptyTextureName) {
+  SampleGame game(PigBuilder::kDescent1Shareware);
+  PigBuilder pig;
+  pig.Still("", 4, 4, Bytes(16, 3));
+  pig.Still("door", 4, 4, Bytes(16, 5));
+  game.dir.Write("game.pig", pig.Build());
+  game.dir.Write("model.pof", samples::CubeWithTextures({"", "door"}));
+  TempDir out;
+  PreparedModel m;
+  std::string errorFile, error;
+  ASSERT_TRUE(PrepareModel(game.options, game.dir.File("model.pof"), out.Path(), m, errorFile, error)) << error;
+  // The plug-in's search finds the model's other bitmap all the same.
+  ASSERT_EQ(m.warnings.size(), 2u);
+  EXPECT_EQ(m.warnings[0].find("texture 0 has an empty name, whose search *.bmp finds every bitmap"), 0u)
+      << m.warnings[0];
+  EXPECT_EQ(m.warnings[1].find("texture \"\": its search *.bmp also finds door.bmp (texture \"door\")"), 0u)
+      << m.warnings[1];
+  EXPECT_EQ(SortedFolder(out.Path()), (std::vector<std::string>{"door.bmp", "model.pof"}));
+}
+
 TEST(PrepareAll, GivesEveryModelAFolderAndRefusesHostileNames) {
   Bytes robot = samples::SampleRobot();
   SampleGame game(PigBuilder::kDescent1Shareware, HogBuilder()
