@@ -27,3 +27,5 @@ void AddGameDataOptions(CLI::App& command, std::string& ham, std::vector<std::st
 void AddConvertCommand(CLI::App& command, int& exitCode);
 void AddRenderCommand(CLI::App& command, int& exitCode);
 void AddGalleryCommand(CLI::App& command, int& exitCode);
+// From a model made in a 3D tool back to a model file (build_command.cpp).
+void AddBuildCommand(CLI::App& command, int& exitCode);

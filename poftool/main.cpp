@@ -37,6 +37,8 @@ const Command kCommands[] = {
     {"gallery",
      "Draw and convert every model, and write DIR/index.html: a page of thumbnails with links to .glb files",
      AddGalleryCommand},
+    {"build", "Write a model file (.pof) of a model made in a 3D tool: glTF 2.0 (.glb, .gltf) or OBJ",
+     AddBuildCommand},
 };
 
 }  // namespace

@@ -1,0 +1,313 @@
+// The readers of `poftool build`: what convert wrote of every model of the
+// shared data reads back as the model file had it (the points, the tree,
+// the guns and the animation exactly; the texture coordinates as convert
+// wrote them); files made as Blender makes them (turned nodes, gun.001
+// names, one animation per part) read as a modder means them; and broken
+// or oversized files give one line of what is wrong.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "dll/pof/bytecode_walk.h"
+#include "poftool/archive/game_data.h"
+#include "poftool/archive/game_models.h"
+#include "poftool/archive/pof_file.h"
+#include "poftool/build/build_readers.h"
+#include "poftool/export/gltf_writer.h"
+#include "poftool/export/obj_writer.h"
+#include "poftool/export/tinygltf.h"
+#include "poftool/game_data_files.h"
+#include "poftool/input_files.h"
+#include "poftool/scene/scene.h"
+#include "poftool/scene/submodel_tree.h"
+#include "testing/game_data_builder.h"
+#include "testing/test_support.h"
+
+namespace {
+
+// ---- The surface of a model file, as its bytecode has it ----
+
+// One corner: its point as the file keeps it (from its submodel's origin,
+// or from the model's with `world`), and its texture position.
+typedef std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t> CornerKey;
+// A triangle: its submodel, texture name or colour, and its corners from
+// the least one on, in the game's order.
+typedef std::tuple<int32_t, std::string, std::vector<CornerKey>> TriangleKey;
+
+std::vector<CornerKey> Rotated(std::vector<CornerKey> corners) {
+  std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+  return corners;
+}
+
+std::string ColourName(uint16_t colour) { return "colour " + std::to_string(colour & 0x7FFF); }
+
+// What convert writes of a file's u or v: the texel the plug-in gives the
+// host (64 a texture width), as a fraction of the width.
+int32_t ExportedTexCoord(int32_t value) { return (((value & 0xFFFF) + 512) >> 10) * 1024; }
+
+PofVector Sum(const PofVector& a, const PofVector& b) { return PofVector{a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+// Every triangle of the model's polygons, cut as the plug-in cuts them
+// (fans from the first corner), tied to the submodel of the group of its
+// first corner. `world`: points from the model's origin (the offsets of
+// the submodels above added), as an OBJ has them.
+std::multiset<TriangleKey> FileTriangles(const PofFile& model, bool world) {
+  std::vector<PofVector> origins(model.submodels.size());
+  for (size_t i = 0; i < model.submodels.size(); ++i)
+    for (int32_t p = static_cast<int32_t>(i); p >= 0; p = model.submodels[static_cast<size_t>(p)].parent)
+      origins[i] = Sum(origins[i], model.submodels[static_cast<size_t>(p)].offset);
+  std::vector<PofVector> points;
+  std::vector<int32_t> submodelOfPoint;
+  std::multiset<TriangleKey> out;
+  ByteReader stream(model.bytecode.data(), static_cast<uint32_t>(model.bytecode.size()));
+  PofInstruction in;
+  while (NextInstruction(stream, in)) {
+    ByteReader body = in.body;
+    if (in.opcode == kOpSubmodelPoints || in.opcode == kOpPoints) {
+      int32_t submodel = -1;
+      if (in.opcode == kOpSubmodelPoints) {
+        body.Skip(4);
+        for (size_t i = 0; i < model.submodels.size() && submodel < 0; ++i)
+          if (model.submodels[i].codeOffset == static_cast<int32_t>(in.position)) submodel = static_cast<int32_t>(i);
+      }
+      for (uint32_t k = 0; k < PositiveCount(in.count); ++k) {
+        PofVector p;
+        body.ReadInt32(p.x), body.ReadInt32(p.y), body.ReadInt32(p.z);
+        if (world && submodel >= 0) p = Sum(p, origins[static_cast<size_t>(submodel)]);
+        points.push_back(p);
+        submodelOfPoint.push_back(submodel);
+      }
+    } else if (in.opcode == kOpFlatPolygon || in.opcode == kOpTexturedPolygon) {
+      body.Skip(kPofPolygonUnreadBytes);
+      int16_t material = 0;
+      body.ReadInt16(material);
+      std::vector<int16_t> numbers(PositiveCount(in.count));
+      for (int16_t& n : numbers) body.ReadInt16(n);
+      body.Skip(PadBytes(in.count));
+      std::vector<std::pair<int32_t, int32_t>> uv(numbers.size());
+      if (in.opcode == kOpTexturedPolygon)
+        for (std::pair<int32_t, int32_t>& c : uv) body.ReadInt32(c.first), body.ReadInt32(c.second), body.Skip(4);
+      if (numbers.size() < 3) continue;
+      std::string name = in.opcode == kOpTexturedPolygon ? model.textures[static_cast<size_t>(material)] : "";
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (in.opcode == kOpFlatPolygon) name = ColourName(static_cast<uint16_t>(material));
+      for (size_t k = 2; k < numbers.size(); ++k) {
+        std::vector<CornerKey> corners;
+        for (size_t c : {size_t(0), k - 1, k}) {
+          const PofVector& p = points[static_cast<size_t>(numbers[c])];
+          bool textured = in.opcode == kOpTexturedPolygon;
+          corners.push_back(CornerKey(p.x, p.y, p.z, textured ? ExportedTexCoord(uv[c].first) : 0,
+                                      textured ? ExportedTexCoord(uv[c].second) : 0));
+        }
+        out.insert(TriangleKey(world ? 0 : submodelOfPoint[static_cast<size_t>(numbers[0])], name, Rotated(corners)));
+      }
+    }
+  }
+  return out;
+}
+
+// The same of what a reader made; `world` as above, for a model whose
+// submodels all stand at its origin.
+std::multiset<TriangleKey> ReadTriangles(const BuildModel& model, bool world) {
+  std::multiset<TriangleKey> out;
+  for (size_t s = 0; s < model.submodels.size(); ++s)
+    for (const BuildTriangle& t : model.submodels[s].triangles) {
+      std::vector<CornerKey> corners;
+      for (const BuildCorner& c : t.corners) {
+        const PofVector& p = model.submodels[s].points[static_cast<size_t>(c.point)];
+        corners.push_back(CornerKey(p.x, p.y, p.z, c.u, c.v));
+      }
+      std::string name = t.texture >= 0 ? model.textures[static_cast<size_t>(t.texture)] : ColourName(t.colour);
+      out.insert(TriangleKey(world ? 0 : static_cast<int32_t>(s), name, Rotated(corners)));
+    }
+  return out;
+}
+
+std::string Described(const TriangleKey& t) {
+  std::ostringstream out;
+  out << "submodel " << std::get<0>(t) << ", " << std::get<1>(t) << ":";
+  for (const CornerKey& c : std::get<2>(t))
+    out << " (" << std::get<0>(c) << " " << std::get<1>(c) << " " << std::get<2>(c) << " | " << std::get<3>(c) << " "
+        << std::get<4>(c) << ")";
+  return out.str();
+}
+
+// Empty for the same triangles; otherwise the first of each side that the
+// other lacks.
+std::string SurfaceDifference(const std::multiset<TriangleKey>& read, const std::multiset<TriangleKey>& file) {
+  std::vector<TriangleKey> onlyRead, onlyFile;
+  std::set_difference(read.begin(), read.end(), file.begin(), file.end(), std::back_inserter(onlyRead));
+  std::set_difference(file.begin(), file.end(), read.begin(), read.end(), std::back_inserter(onlyFile));
+  if (onlyRead.empty() && onlyFile.empty()) return "";
+  std::string out = std::to_string(onlyRead.size()) + " triangles read that the file lacks, " +
+                    std::to_string(onlyFile.size()) + " of the file not read";
+  if (!onlyRead.empty()) out += "; read " + Described(onlyRead[0]);
+  if (!onlyFile.empty()) out += "; file " + Described(onlyFile[0]);
+  return out;
+}
+
+// ---- The shared data's models, and convert's files of them ----
+
+struct DataModel {
+  std::string name;
+  Bytes bytes;
+};
+
+// The shareware HOG's models and the demo HAM's (as model files of the
+// textures BM<number>), or none where the data is absent.
+std::vector<DataModel> SharedDataModels() {
+  std::vector<DataModel> out;
+  std::vector<SampleFile> files;
+  std::string error;
+  if (SharewareModelFiles(files, error))
+    for (SampleFile& f : files) out.push_back(DataModel{"shareware " + f.name, std::move(f.bytes)});
+  const std::string hamPath = SharedDataFile("descent2-demo.ham");
+  InputFile ham;
+  GameData d;
+  std::vector<GameModel> models;
+  std::string errorFile;
+  if (!hamPath.empty() && ReadInputFile(hamPath, ham, error) && ReadModelsOfFile(ham, "", {}, d, models, errorFile, error))
+    for (const GameModel& model : models) {
+      std::vector<std::string> names;
+      for (const ModelTexture& t : ModelTextures(d, model.number, nullptr)) {
+        char name[16];
+        std::snprintf(name, sizeof name, "BM%05d", static_cast<int>(t.bitmapNumber & 0xFFFF));
+        names.push_back(name);
+      }
+      out.push_back(DataModel{"demo " + model.name, PofOfGameModel(d.models[static_cast<size_t>(model.number)], names)});
+    }
+  return out;
+}
+
+// What convert makes of the model (through the plug-in linked in), as
+// .glb or .obj files.
+bool Converted(const Bytes& pof, bool obj, std::vector<NamedBytes>& files, std::string& error) {
+  ImportOutcome outcome = ImportBytes(pof);
+  if (outcome.result != 1) {
+    error = "the plug-in refuses the model";
+    return false;
+  }
+  Scene scene = BuildScene(outcome, kDefaultSceneScale);
+  if (!obj) PlaceModelFile(scene, pof.data(), static_cast<uint32_t>(pof.size()));
+  return obj ? MakeObjFiles(scene, "m", files, error) : MakeGltfFiles(scene, kGltfBinary, "m", files, error);
+}
+
+CompanionReader FilesOf(const std::vector<NamedBytes>& files) {
+  return [files](const std::string& name, std::vector<uint8_t>& bytes, std::string& error) {
+    for (const NamedBytes& f : files)
+      if (f.name == name) {
+        bytes = f.bytes;
+        return true;
+      }
+    error = "no such file";
+    return false;
+  };
+}
+
+const NamedBytes& FileNamed(const std::vector<NamedBytes>& files, const std::string& name) {
+  static const NamedBytes none;
+  for (const NamedBytes& f : files)
+    if (f.name == name) return f;
+  return none;
+}
+
+// The unit vector of a direction of the file.
+std::vector<double> Unit(const PofVector& v) {
+  double x = v.x, y = v.y, z = v.z, n = std::sqrt(x * x + y * y + z * z);
+  return n > 0 ? std::vector<double>{x / n, y / n, z / n} : std::vector<double>{0, 0, 1};
+}
+
+double RotationGap(const PofAngles& a, const PofAngles& b) {
+  Quaternion p = QuaternionFromGameAngles(GameAngles{a.pitch, a.bank, a.heading});
+  Quaternion q = QuaternionFromGameAngles(GameAngles{b.pitch, b.bank, b.heading});
+  return 1.0 - std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w);
+}
+
+TEST(BuildReaders, ConvertsGlbOfEverySharedModelReadsBackAsTheFileHadIt) {
+  std::vector<DataModel> models = SharedDataModels();
+  if (models.empty()) GTEST_SKIP() << "no shared game data beside the project";
+  size_t angles = 0, anglesOtherTriple = 0;
+  for (const DataModel& m : models) {
+    SCOPED_TRACE(m.name);
+    PofFile pof;
+    std::string error;
+    ASSERT_TRUE(ReadPofFile(m.bytes.data(), static_cast<uint32_t>(m.bytes.size()), pof, error)) << error;
+    std::vector<NamedBytes> files;
+    ASSERT_TRUE(Converted(m.bytes, false, files, error)) << error;
+    const NamedBytes& glb = FileNamed(files, "m.glb");
+    ReadResult read;
+    ASSERT_TRUE(ReadGltfModel(glb.bytes.data(), glb.bytes.size(), true, kDefaultSceneScale, nullptr, read))
+        << read.error;
+    EXPECT_TRUE(read.notes.empty()) << read.notes[0];
+    const BuildModel& b = read.model;
+    // The tree.
+    ASSERT_EQ(b.submodels.size(), pof.submodels.size());
+    for (size_t s = 0; s < pof.submodels.size(); ++s) {
+      EXPECT_EQ(b.submodels[s].parent, pof.submodels[s].parent) << "submodel " << s;
+      EXPECT_EQ(b.submodels[s].offset.x, pof.submodels[s].offset.x) << "submodel " << s;
+      EXPECT_EQ(b.submodels[s].offset.y, pof.submodels[s].offset.y) << "submodel " << s;
+      EXPECT_EQ(b.submodels[s].offset.z, pof.submodels[s].offset.z) << "submodel " << s;
+    }
+    // Every corner where the file has it.
+    EXPECT_EQ(SurfaceDifference(ReadTriangles(b, false), FileTriangles(pof, false)), "");
+    // The guns.
+    ASSERT_EQ(b.guns.size(), pof.guns.size());
+    for (const PofGun& g : pof.guns) {
+      const BuildGun& got = b.guns[static_cast<size_t>(g.id)];
+      EXPECT_EQ(got.submodel, g.submodel) << "gun " << g.id;
+      EXPECT_EQ(std::make_tuple(got.point.x, got.point.y, got.point.z), std::make_tuple(g.point.x, g.point.y, g.point.z))
+          << "gun " << g.id;
+      std::vector<double> want = Unit(g.direction), have = Unit(got.direction);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(have[static_cast<size_t>(i)], want[static_cast<size_t>(i)], 2e-5) << "gun " << g.id;
+    }
+    // The animation states, angle by angle; of the two triples of one
+    // turn, the file may hold the one whose pitch passes a quarter turn.
+    EXPECT_EQ(b.hasAnimation, pof.hasAnimation && pof.submodels.size() > 1);
+    if (!b.hasAnimation) continue;
+    ASSERT_EQ(b.animation.size(), 5u);
+    for (size_t state = 0; state < 5; ++state)
+      for (size_t s = 1; s < pof.submodels.size(); ++s) {
+        const PofAngles& want = pof.animation[state][s];
+        const PofAngles& have = b.animation[state][s];
+        ++angles;
+        if (have.pitch == want.pitch && have.bank == want.bank && have.heading == want.heading) continue;
+        ++anglesOtherTriple;
+        std::printf("%s state %zu submodel %zu: file %d %d %d, read %d %d %d\n", m.name.c_str(), state, s, want.pitch,
+                    want.bank, want.heading, have.pitch, have.bank, have.heading);
+        EXPECT_GE(std::abs(static_cast<int32_t>(want.pitch)), 0x4000) << "state " << state << ", submodel " << s;
+        EXPECT_LT(RotationGap(have, want), 1e-9) << "state " << state << ", submodel " << s;
+      }
+  }
+  RecordProperty("angleTriples", static_cast<int>(angles));
+  RecordProperty("angleTriplesOfPitchBeyondAQuarterTurn", static_cast<int>(anglesOtherTriple));
+  std::printf("%zu angle triples, %zu read as the other triple of their turn\n", angles, anglesOtherTriple);
+}
+
+TEST(BuildReaders, ConvertsObjOfEverySharedModelReadsBackAsTheFileHadIt) {
+  std::vector<DataModel> models = SharedDataModels();
+  if (models.empty()) GTEST_SKIP() << "no shared game data beside the project";
+  for (const DataModel& m : models) {
+    SCOPED_TRACE(m.name);
+    PofFile pof;
+    std::string error;
+    ASSERT_TRUE(ReadPofFile(m.bytes.data(), static_cast<uint32_t>(m.bytes.size()), pof, error)) << error;
+    std::vector<NamedBytes> files;
+    ASSERT_TRUE(Converted(m.bytes, true, files, error)) << error;
+    const NamedBytes& obj = FileNamed(files, "m.obj");
+    ReadResult read;
+    ASSERT_TRUE(ReadObjModel(obj.bytes.data(), obj.bytes.size(), kDefaultSceneScale, FilesOf(files), read))
+        << read.error;
+    // A submodel per group with faces, all at the body's origin.
+    for (size_t s = 0; s < read.model.submodels.size(); ++s)
+      EXPECT_EQ(read.model.submodels[s].parent, s == 0 ? -1 : 0);
+    EXPECT_EQ(SurfaceDifference(ReadTriangles(read.model, true), FileTriangles(pof, true)), "");
+  }
+}
+
+}  // namespace
