@@ -7,8 +7,10 @@
 namespace {
 
 const int kFront = 1, kBack = 2;
+const double kSnapDistance = 4.0;  // 16.16 units
 const int kMaxDepth = 200;  // each plane is met once on a path; a bound all the same
-const size_t kMaxCandidates = 48;
+const size_t kMaxCandidates = 400;
+const double kCutCost = 1000.0;  // a cut polygon against a count of imbalance
 
 int SideOf(const Plane& plane, Vec3d p) {
   double d = Distance(plane, p);
@@ -23,9 +25,10 @@ struct Builder {
   std::vector<Plane> planes;       // per polygon, as stored
   std::vector<PofVector> normals;  // per polygon, as stored
   std::map<std::tuple<int32_t, int32_t, int32_t>, int32_t> pointIndex;
+  bool mayCut = true;
 
-  Builder(std::vector<PofVector>& p, std::vector<BuildPolygon>& g, const std::vector<DrawCall>& c)
-      : points(p), polygons(g), calls(c) {
+  Builder(std::vector<PofVector>& p, std::vector<BuildPolygon>& g, const std::vector<DrawCall>& c, bool cut)
+      : points(p), polygons(g), calls(c), mayCut(cut) {
     for (size_t i = 0; i < points.size(); ++i)
       pointIndex.emplace(std::make_tuple(points[i].x, points[i].y, points[i].z), int32_t(i));
     for (const BuildPolygon& polygon : polygons) AddPlane(polygon);
@@ -129,6 +132,10 @@ struct Builder {
     auto key = std::make_tuple(v.x, v.y, v.z);
     auto found = pointIndex.find(key);
     if (found != pointIndex.end()) return found->second;
+    // A cut this close to a point the submodel has is that point: a piece
+    // with two corners a rounding apart would be no polygon to draw.
+    for (size_t i = 0; i < points.size(); ++i)
+      if (Length(ToVec(points[i]) - p) <= kSnapDistance) return int32_t(i);
     points.push_back(v);
     int32_t index = int32_t(points.size() - 1);
     pointIndex.emplace(key, index);
@@ -192,7 +199,7 @@ struct Builder {
       // Candidates: the planes of the polygons in a cycle, a spread of them.
       std::vector<size_t> candidates;
       for (size_t i = 0; i < items.size(); ++i)
-        if (inCycle[i] && !items[i].call) candidates.push_back(i);
+        if (!items[i].call) candidates.push_back(i);
       if (candidates.size() > kMaxCandidates) {
         std::vector<size_t> spread;
         for (size_t k = 0; k < kMaxCandidates; ++k) spread.push_back(candidates[k * candidates.size() / kMaxCandidates]);
@@ -224,8 +231,8 @@ struct Builder {
             ++back;
           }
         }
-        if (ruled || front == 0 || back == 0) continue;
-        double cost = 8.0 * double(cuts) + std::fabs(double(front) - double(back));
+        if (ruled || front == 0 || back == 0 || (cuts > 0 && !mayCut)) continue;
+        double cost = kCutCost * double(cuts) + std::fabs(double(front) - double(back));
         if (best == items.size() || cost < bestCost) {
           best = c;
           bestCost = cost;
@@ -282,8 +289,8 @@ bool StoredPolygonPlane(const std::vector<PofVector>& points, const BuildPolygon
 }
 
 std::vector<DrawNode> BuildDrawTree(std::vector<PofVector>& points, std::vector<BuildPolygon>& polygons,
-                                    const std::vector<DrawCall>& calls) {
-  Builder builder(points, polygons, calls);
+                                    const std::vector<DrawCall>& calls, bool mayCut) {
+  Builder builder(points, polygons, calls, mayCut);
   std::vector<DrawItem> items;
   for (size_t i = 0; i < polygons.size(); ++i) items.push_back(DrawItem{false, int32_t(i)});
   for (size_t i = 0; i < calls.size(); ++i) items.push_back(DrawItem{true, int32_t(i)});

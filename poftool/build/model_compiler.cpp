@@ -14,6 +14,22 @@ namespace {
 // The bytecode's opcodes (the engines' interpreter).
 const int16_t kOpEof = 0, kOpFlat = 2, kOpTextured = 3, kOpSortNorm = 4, kOpSubcall = 6, kOpDefpStart = 7;
 
+size_t Padded(size_t bytes) { return (bytes + 3) / 4 * 4; }
+
+// What a version 8 file of `model` holds besides the bytecode: its header
+// and every chunk before the IDTA, each padded to 4 bytes, and the IDTA's
+// own header.
+size_t TableBytes(const BuildModel& model, const std::vector<std::string>& textures) {
+  size_t names = 2;
+  for (const std::string& t : textures) names += t.size() + 1;
+  const size_t n = model.submodels.size();
+  size_t bytes = 6 + 8 + names;  // the first chunk's start is not aligned
+  bytes = Padded(bytes) + 8 + 32 + n * (8 + 48);
+  if (!model.guns.empty()) bytes += 8 + Padded(4 + 28 * model.guns.size());
+  if (model.hasAnimation) bytes += 8 + Padded(2 + 6 * n * model.animation.size());
+  return bytes + 8 + 3;
+}
+
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
 
 // What of the model's own tables breaks a limit of the engines or of the
@@ -246,8 +262,16 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     notes.push_back(Count(file.textures.size(), "textures") + ": Descent 2 takes up to " +
                     std::to_string(kGameMaxTextures) + ", Descent 1 only " + std::to_string(kDescent1MaxTextures));
 
-  std::vector<Part> parts(n);
+  std::vector<Part> parts;
   size_t dropped = 0;
+  std::vector<size_t> codeOffset(n, 0);
+  std::vector<uint8_t> bytecode;
+  bool lastAttemptUncut = false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+  const bool mayCut = attempt == 0;
+  parts.assign(n, Part());
+  dropped = 0;
+  bytecode.clear();
   for (size_t i = 0; i < n; ++i) {
     const BuildSubmodel& s = model.submodels[i];
     Part& part = parts[i];
@@ -277,31 +301,23 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       }
       part.calls.push_back(call);
     }
-    part.tree = BuildDrawTree(part.points, part.polygons, part.calls);
+    part.tree = BuildDrawTree(part.points, part.polygons, part.calls, mayCut);
     KeepUsedPoints(part);
   }
-  if (dropped > 0) notes.push_back(Count(dropped, "triangles") + " of no area left out (they show nothing)");
-
   // Point numbers in bytecode order, submodel by submodel.
   int32_t total = 0;
   for (size_t i = 0; i < n; ++i) {
     parts[i].start = total;
     total += int32_t(parts[i].points.size());
   }
+  if (size_t(total) > kGameMaxPoints && mayCut) {
+    lastAttemptUncut = true;
+    continue;
+  }
   if (size_t(total) > kGameMaxPoints)
     return error = Count(size_t(total), "points") + " with those the drawing order adds, the games allow " +
                    std::to_string(kGameMaxPoints), false;
-  for (size_t i = 0; i < n; ++i) {
-    const size_t end = size_t(parts[i].start) + parts[i].points.size();
-    if (end > kGameMorphPoints)
-      notes.push_back("submodel " + std::to_string(i) + " uses point numbers up to " + std::to_string(end) +
-                      ", beyond the " + std::to_string(kGameMorphPoints) +
-                      " of the engines' morphing buffer: as a robot's it cannot leave a materialisation centre");
-  }
-
   // The code of each submodel, then all of it in number order.
-  std::vector<size_t> codeOffset(n, 0);
-  std::vector<uint8_t> bytecode;
   for (size_t i = 0; i < n; ++i) {
     Part& part = parts[i];
     Emitter e;
@@ -315,9 +331,24 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     part.code.swap(e.bytes);
     bytecode.insert(bytecode.end(), part.code.begin(), part.code.end());
   }
-  if (bytecode.size() >= kGameMaxModelBytes)
-    return error = "a model of " + Count(bytecode.size(), "bytes") + " of bytecode alone, the games read at most " +
+  // The header and tables take some 400 bytes more.
+  if (bytecode.size() + TableBytes(model, file.textures) <= kGameMaxModelBytes) break;
+  lastAttemptUncut = true;
+  if (mayCut) continue;
+  return error = "a model of " + Count(bytecode.size(), "bytes") + " of bytecode alone, the games read at most " +
                    std::to_string(kGameMaxModelBytes), false;
+  }
+  if (dropped > 0) notes.push_back(Count(dropped, "triangles") + " of no area left out (they show nothing)");
+  if (parts.size() == n && !parts.empty() && lastAttemptUncut)
+    notes.push_back("the drawing order left without cut polygons, which would not fit the engines' " +
+                    std::to_string(kGameMaxModelBytes) + " bytes: the software renderer may draw some far polygons over near ones");
+  for (size_t i = 0; i < n; ++i) {
+    const size_t end = size_t(parts[i].start) + parts[i].points.size();
+    if (end > kGameMorphPoints)
+      notes.push_back("submodel " + std::to_string(i) + " uses point numbers up to " + std::to_string(end) +
+                      ", beyond the " + std::to_string(kGameMorphPoints) +
+                      " of the engines' morphing buffer: as a robot's it cannot leave a materialisation centre");
+  }
   for (size_t i = 0; i < n; ++i)
     for (const auto& call : parts[i].callsAt) {
       const size_t at = codeOffset[i] + call.first;

@@ -167,8 +167,6 @@ std::vector<SurfacePatch> ModelSurface(const BuildModel& model) {
         st.corners[k].u = t.texture >= 0 ? c.u : 0;
         st.corners[k].v = t.texture >= 0 ? c.v : 0;
       }
-      Vec3d normal;
-      if (!(Area2(st, normal) > 0)) continue;
       const std::string material = t.texture >= 0 && size_t(t.texture) < model.textures.size()
                                        ? model.textures[size_t(t.texture)]
                                        : "colour " + std::to_string(t.colour);
@@ -243,13 +241,17 @@ std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std
     if (std::fabs(areaA - areaB) > kSurfaceAreaTolerance * areaA)
       return which + ": area " + std::to_string(areaB / areaA) + " times the original's";
     if (Length(sumA - sumB) > kSurfaceAreaTolerance * areaA) return which + ": the triangles face other ways";
-    for (const SurfaceTriangle& t : a.triangles)
+    for (const SurfaceTriangle& t : a.triangles) {
+      Vec3d normal;
+      if (!(Area2(t, normal) > 0)) continue;
       for (const SurfaceCorner& c : t.corners) {
         bool found = false;
         for (const SurfaceTriangle& u : b.triangles)
           for (const SurfaceCorner& k : u.corners) found = found || SameCorner(c, k);
         if (!found) return which + ": corner " + Describe(c) + " is missing";
       }
+    }
+    if (areaA > 0 && !(areaB > 0)) return which + ": no area";
     for (const SurfaceTriangle& t : b.triangles)
       for (const SurfaceCorner& c : t.corners) {
         bool found = false;

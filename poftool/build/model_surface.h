@@ -35,8 +35,9 @@ struct SurfacePatch {
   std::vector<SurfaceTriangle> triangles;
 };
 
-// The surface of `model`, one patch per submodel and material that shows
-// any area, in submodel then material order; triangles of no area left out.
+// The surface of `model`, one patch per submodel and material, in
+// submodel then material order. Triangles of no area stay: a polygon with
+// a corner along a straight side fans into one, and it holds that corner.
 std::vector<SurfacePatch> ModelSurface(const BuildModel& model);
 
 // Positions within which two corners are the same (16.16 units: a
@@ -49,7 +50,8 @@ const double kSurfaceUvTolerance = 64.0;
 const double kSurfaceAreaTolerance = 1e-4;
 
 // Empty when `built` shows what `original` shows: the same patches; in
-// each every corner of the original's a corner of the built one (the same
+// each every corner of the original's triangles of area a corner of the
+// built one (the same
 // position and u,v), every corner of the built one on one of the
 // original's triangles with the u,v there, and the same area and
 // orientation. Otherwise the first difference.

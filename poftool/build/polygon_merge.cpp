@@ -60,6 +60,22 @@ bool ConvexTurn(Vec3d x, Vec3d y, Vec3d z, Vec3d normal) {
   return Dot(Cross(a, b), normal) / (la * lb) >= -1e-9;
 }
 
+// Every corner on the inner side of every edge, seen along the normal:
+// convex as a whole (local turns alone let a polygon wind round twice).
+bool Convex(const std::vector<PofVector>& points, const std::vector<BuildCorner>& corners, Vec3d normal) {
+  const size_t m = corners.size();
+  for (size_t i = 0; i < m; ++i) {
+    const Vec3d a = ToVec(points[size_t(corners[i].point)]);
+    const Vec3d edge = ToVec(points[size_t(corners[(i + 1) % m].point)]) - a;
+    const double length = Length(edge);
+    if (!(length > 0)) return false;
+    for (size_t j = 0; j < m; ++j)
+      if (Dot(Cross(edge, ToVec(points[size_t(corners[j].point)]) - a), normal) / length < -kOnPlaneEpsilon / 4)
+        return false;
+  }
+  return true;
+}
+
 bool SameCorner(const BuildCorner& a, const BuildCorner& b, bool textured) {
   return a.point == b.point && (!textured || (a.u == b.u && a.v == b.v));
 }
@@ -121,8 +137,11 @@ std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,
           if (!ConvexTurn(prev, pa, pc, plane.normal) || !ConvexTurn(pa, pc, pb, plane.normal) ||
               !ConvexTurn(pc, pb, next, plane.normal))
             continue;
+          std::vector<BuildCorner> joined = poly.corners;
+          joined.insert(joined.begin() + std::ptrdiff_t(i + 1), c);
+          if (!Convex(points, joined, plane.normal)) continue;
           used[t] = true;
-          poly.corners.insert(poly.corners.begin() + std::ptrdiff_t(i + 1), c);
+          poly.corners.swap(joined);
           grown = true;
           break;
         }
