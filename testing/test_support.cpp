@@ -178,11 +178,11 @@ const PluginApi& BuiltModule(std::string* error) {
 }
 
 std::string SharedDataFile(const std::string& name) {
-  // A work tree that lies elsewhere names the data's folder itself.
-  const char* folder = std::getenv("POFIMPORT_SHARED_DATA");
-  std::string path = folder && *folder ? std::string(folder) + "/" + name
-                                       : std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
+  std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
   if (PathExists(path.c_str())) return path;
+  // A checkout elsewhere (a second worktree) names the folder.
+  const std::string folder = RunSetting("POFIMPORT_SHARED_DATA");
+  if (!folder.empty() && PathExists((folder + "/" + name).c_str())) return folder + "/" + name;
 #if defined(_WIN32)
   if (PathExists(("Z:" + path).c_str())) return "Z:" + path;  // wine's drive for the Unix root
 #endif

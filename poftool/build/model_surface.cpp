@@ -1,0 +1,263 @@
+#include "poftool/build/model_surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "dll/common/byte_reader.h"
+
+namespace {
+
+const int kMaxDepth = 256;
+
+bool ReadVector(ByteReader& r, PofVector& v) { return r.ReadInt32(v.x) && r.ReadInt32(v.y) && r.ReadInt32(v.z); }
+
+struct Decompiler {
+  const PofFile& file;
+  BuildModel& model;
+  std::string error;
+  std::vector<int32_t> start;  // per submodel: the point number of its list's first point, -1 before one
+  std::vector<bool> visited;   // instruction positions met, so that a shared block counts once
+
+  bool Fail(const std::string& what) {
+    if (error.empty()) error = what;
+    return false;
+  }
+
+  bool Block(uint32_t position, size_t submodel, int depth) {
+    if (depth > kMaxDepth) return Fail("nesting deeper than " + std::to_string(kMaxDepth));
+    const std::vector<uint8_t>& code = file.bytecode;
+    ByteReader r(code.data(), uint32_t(code.size()));
+    if (!r.Skip(position)) return Fail("a block beyond the bytecode at byte " + std::to_string(position));
+    for (;;) {
+      const uint32_t at = r.position;
+      int16_t op = 0, n = 0;
+      if (!r.ReadInt16(op)) return Fail("no EOF before the end of the bytecode");
+      if (op == 0) return true;
+      const bool again = at < visited.size() && visited[at];
+      if (at < visited.size()) visited[at] = true;
+      BuildSubmodel& s = model.submodels[submodel];
+      switch (op) {
+        case 1:
+        case 7: {
+          int16_t first = 0;
+          if (!r.ReadInt16(n) || (op == 7 && (!r.ReadInt16(first) || !r.Skip(2))) || n < 0)
+            return Fail("a point list cut short at byte " + std::to_string(at));
+          std::vector<PofVector> points(static_cast<size_t>(n));
+          for (PofVector& p : points)
+            if (!ReadVector(r, p)) return Fail("a point list cut short at byte " + std::to_string(at));
+          if (!again) {
+            start[submodel] = first;
+            s.points = points;
+          }
+          break;
+        }
+        case 2:
+        case 3: {
+          int16_t texture = 0;
+          PofVector ignored;
+          if (!r.ReadInt16(n) || !ReadVector(r, ignored) || !ReadVector(r, ignored) || !r.ReadInt16(texture) || n < 0)
+            return Fail("a polygon cut short at byte " + std::to_string(at));
+          std::vector<BuildCorner> corners(static_cast<size_t>(n));
+          for (BuildCorner& c : corners) {
+            int16_t number = 0;
+            if (!r.ReadInt16(number)) return Fail("a polygon cut short at byte " + std::to_string(at));
+            c.point = number - start[submodel];
+            if (start[submodel] < 0 || c.point < 0 || size_t(c.point) >= s.points.size())
+              return Fail("the polygon at byte " + std::to_string(at) + " names point " + std::to_string(number) +
+                          ", not one of submodel " + std::to_string(submodel) + "'s list");
+          }
+          if (n % 2 == 0) r.Skip(2);
+          if (op == 3)
+            for (BuildCorner& c : corners) {
+              if (!r.ReadInt32(c.u) || !r.ReadInt32(c.v) || !r.Skip(4))
+                return Fail("a polygon cut short at byte " + std::to_string(at));
+            }
+          if (again) break;
+          for (size_t k = 2; k < corners.size(); ++k) {
+            BuildTriangle t;
+            t.corners[0] = corners[0];
+            t.corners[1] = corners[k - 1];
+            t.corners[2] = corners[k];
+            t.texture = op == 3 ? texture : -1;
+            t.colour = op == 3 ? 0 : uint16_t(texture);
+            s.triangles.push_back(t);
+          }
+          break;
+        }
+        case 4: {
+          int16_t front = 0, back = 0;
+          if (!r.Skip(26) || !r.ReadInt16(front) || !r.ReadInt16(back))
+            return Fail("a sorting plane cut short at byte " + std::to_string(at));
+          if (!Block(uint32_t(int64_t(at) + front), submodel, depth + 1) ||
+              !Block(uint32_t(int64_t(at) + back), submodel, depth + 1))
+            return false;
+          break;
+        }
+        case 5:
+          if (!r.Skip(34)) return Fail("a rod cut short at byte " + std::to_string(at));
+          break;
+        case 6: {
+          int16_t number = 0, distance = 0;
+          if (!r.ReadInt16(number) || !r.Skip(12) || !r.ReadInt16(distance) || !r.Skip(2))
+            return Fail("a call cut short at byte " + std::to_string(at));
+          if (number < 0 || size_t(number) >= model.submodels.size())
+            return Fail("a call of submodel " + std::to_string(number) + " at byte " + std::to_string(at));
+          if (!Block(uint32_t(int64_t(at) + distance), size_t(number), depth + 1)) return false;
+          break;
+        }
+        case 8:
+          if (!r.Skip(2)) return Fail("a glow cut short at byte " + std::to_string(at));
+          break;
+        default:
+          return Fail("opcode " + std::to_string(op) + " at byte " + std::to_string(at));
+      }
+    }
+  }
+};
+
+double Area2(const SurfaceTriangle& t, Vec3d& normal) {
+  normal = Cross(t.corners[1].position - t.corners[0].position, t.corners[2].position - t.corners[1].position);
+  return Length(normal);
+}
+
+}  // namespace
+
+bool DecompileModel(const PofFile& file, BuildModel& model, std::string& error) {
+  model = BuildModel();
+  if (file.submodels.empty()) {
+    error = "no submodels";
+    return false;
+  }
+  model.submodels.resize(file.submodels.size());
+  for (size_t i = 0; i < file.submodels.size(); ++i) {
+    model.submodels[i].name = "submodel " + std::to_string(i);
+    model.submodels[i].parent = file.submodels[i].parent;
+    model.submodels[i].offset = file.submodels[i].offset;
+  }
+  model.textures = file.textures;
+  for (const PofGun& g : file.guns) {
+    if (g.id < 0) continue;
+    if (model.guns.size() <= size_t(g.id)) model.guns.resize(size_t(g.id) + 1);
+    model.guns[size_t(g.id)] = BuildGun{g.submodel, g.point, g.direction};
+  }
+  model.hasAnimation = file.hasAnimation;
+  model.animation = file.animation;
+  Decompiler d{file, model, "", std::vector<int32_t>(file.submodels.size(), -1),
+               std::vector<bool>(file.bytecode.size(), false)};
+  if (!d.Block(0, 0, 0)) {
+    error = d.error;
+    model = BuildModel();
+    return false;
+  }
+  return true;
+}
+
+std::vector<SurfacePatch> ModelSurface(const BuildModel& model) {
+  std::vector<SurfacePatch> patches;
+  for (size_t i = 0; i < model.submodels.size(); ++i) {
+    const BuildSubmodel& s = model.submodels[i];
+    std::map<std::string, SurfacePatch> byMaterial;
+    for (const BuildTriangle& t : s.triangles) {
+      SurfaceTriangle st;
+      for (int k = 0; k < 3; ++k) {
+        const BuildCorner& c = t.corners[k];
+        st.corners[k].position = ToVec(s.points[size_t(c.point)]);
+        st.corners[k].u = t.texture >= 0 ? c.u : 0;
+        st.corners[k].v = t.texture >= 0 ? c.v : 0;
+      }
+      const std::string material = t.texture >= 0 && size_t(t.texture) < model.textures.size()
+                                       ? model.textures[size_t(t.texture)]
+                                       : "colour " + std::to_string(t.colour);
+      SurfacePatch& patch = byMaterial[material];
+      patch.submodel = int32_t(i);
+      patch.material = material;
+      patch.triangles.push_back(st);
+    }
+    for (auto& entry : byMaterial) patches.push_back(entry.second);
+  }
+  return patches;
+}
+
+namespace {
+
+bool SameCorner(const SurfaceCorner& a, const SurfaceCorner& b) {
+  return Length(a.position - b.position) <= kSurfacePositionTolerance && std::fabs(a.u - b.u) <= kSurfaceUvTolerance &&
+         std::fabs(a.v - b.v) <= kSurfaceUvTolerance;
+}
+
+// Whether `c` lies on triangle `t` (within the position tolerance) with the
+// u,v that `t` has there.
+bool OnTriangle(const SurfaceTriangle& t, const SurfaceCorner& c) {
+  const Vec3d a = t.corners[0].position, b = t.corners[1].position, d = t.corners[2].position;
+  Vec3d n = Cross(b - a, d - a);
+  const double area2 = Length(n);
+  if (!(area2 > 0)) return false;
+  n = n * (1.0 / area2);
+  const Vec3d p = c.position;
+  if (std::fabs(Dot(p - a, n)) > kSurfacePositionTolerance) return false;
+  // Barycentric weights, and how far outside an edge the point is.
+  const double wa = Dot(Cross(d - b, p - b), n) / area2;
+  const double wb = Dot(Cross(a - d, p - d), n) / area2;
+  const double wc = 1.0 - wa - wb;
+  const double slack = kSurfacePositionTolerance / std::sqrt(area2);
+  if (wa < -slack || wb < -slack || wc < -slack) return false;
+  const double u = wa * t.corners[0].u + wb * t.corners[1].u + wc * t.corners[2].u;
+  const double v = wa * t.corners[0].v + wb * t.corners[1].v + wc * t.corners[2].v;
+  return std::fabs(u - c.u) <= 4 * kSurfaceUvTolerance && std::fabs(v - c.v) <= 4 * kSurfaceUvTolerance;
+}
+
+std::string Describe(const SurfaceCorner& c) {
+  char text[160];
+  std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f) u,v (%.0f, %.0f)", c.position.x, c.position.y, c.position.z,
+                c.u, c.v);
+  return text;
+}
+
+}  // namespace
+
+std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std::vector<SurfacePatch>& built) {
+  if (original.size() != built.size())
+    return std::to_string(original.size()) + " patches (submodel and material) against " + std::to_string(built.size());
+  for (size_t i = 0; i < original.size(); ++i) {
+    const SurfacePatch& a = original[i];
+    const SurfacePatch& b = built[i];
+    const std::string which = "submodel " + std::to_string(a.submodel) + ", " + a.material;
+    if (a.submodel != b.submodel || a.material != b.material)
+      return which + " against submodel " + std::to_string(b.submodel) + ", " + b.material;
+    double areaA = 0, areaB = 0;
+    Vec3d sumA = {0, 0, 0}, sumB = {0, 0, 0};
+    for (const SurfaceTriangle& t : a.triangles) {
+      Vec3d n;
+      areaA += Area2(t, n);
+      sumA = sumA + n;
+    }
+    for (const SurfaceTriangle& t : b.triangles) {
+      Vec3d n;
+      areaB += Area2(t, n);
+      sumB = sumB + n;
+    }
+    if (std::fabs(areaA - areaB) > kSurfaceAreaTolerance * areaA)
+      return which + ": area " + std::to_string(areaB / areaA) + " times the original's";
+    if (Length(sumA - sumB) > kSurfaceAreaTolerance * areaA) return which + ": the triangles face other ways";
+    for (const SurfaceTriangle& t : a.triangles) {
+      Vec3d normal;
+      if (!(Area2(t, normal) > 0)) continue;
+      for (const SurfaceCorner& c : t.corners) {
+        bool found = false;
+        for (const SurfaceTriangle& u : b.triangles)
+          for (const SurfaceCorner& k : u.corners) found = found || SameCorner(c, k);
+        if (!found) return which + ": corner " + Describe(c) + " is missing";
+      }
+    }
+    if (areaA > 0 && !(areaB > 0)) return which + ": no area";
+    for (const SurfaceTriangle& t : b.triangles)
+      for (const SurfaceCorner& c : t.corners) {
+        bool found = false;
+        for (const SurfaceTriangle& u : a.triangles) found = found || OnTriangle(u, c);
+        if (!found) return which + ": corner " + Describe(c) + " lies on none of the original's triangles";
+      }
+  }
+  return "";
+}
