@@ -30,6 +30,7 @@ struct GalleryOptions {
   std::string textures;
   int32_t size = kDefaultPictureSize;
   bool opaque = false;
+  bool hostTexels = false;
   bool force = false;
 };
 
@@ -101,7 +102,7 @@ std::string UniqueFileStem(const std::string& name, std::set<std::string>& taken
 
 // Imports, draws and converts one model; the entry tells how it went.
 bool AddModel(const PluginApi& api, const GalleryModel& model, const OutputFolder& folder, const std::string& stem,
-              int32_t size, bool opaque, GalleryEntry& entry) {
+              int32_t size, bool opaque, bool hostTexels, GalleryEntry& entry) {
   entry.name = model.name;
   if (!model.failure.empty() || model.path.empty()) {
     entry.failure = model.failure.empty() ? "not prepared" : model.failure;
@@ -111,6 +112,7 @@ bool AddModel(const PluginApi& api, const GalleryModel& model, const OutputFolde
   Scene scene;
   SceneUse use;
   use.opaque = opaque;
+  use.hostTexels = hostTexels;
   use.tree = true;  // for its .glb
   if (!ImportScene(api, model.path, model.textures, kDefaultSceneScale, use, scene, &imported)) {
     entry.version = imported.version;
@@ -183,7 +185,7 @@ int RunGallery(const GalleryOptions& o) {
                  static_cast<unsigned>(models.size()), Shown(shown).c_str());
     std::string stem = UniqueFileStem(StemOfName(models[k].name), taken);
     entries.emplace_back();
-    if (!AddModel(api, models[k], folder, stem, o.size, o.opaque, entries.back())) ++failures;
+    if (!AddModel(api, models[k], folder, stem, o.size, o.opaque, o.hostTexels, entries.back())) ++failures;
   }
 
   std::string page = MakeGalleryPage(
@@ -224,6 +226,7 @@ void AddGalleryCommand(CLI::App& command, int& exitCode) {
       ->check(CLI::Range(kMinPictureSize, kMaxPictureSize));
   command.add_flag("--opaque", gallery->opaque,
                    "draw the game's transparent colour (palette index 255) as the colour the host received");
+  AddHostTexelsFlag(command, gallery->hostTexels);
   command.add_flag("--force", gallery->force, "replace files that exist");
   command.footer(
       "A registered Descent 1 PIG gives the models itself; Descent 2's come from --ham.\n"

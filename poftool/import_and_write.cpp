@@ -7,6 +7,7 @@
 #include "poftool/model_output.h"
 #include "poftool/paths.h"
 #include "poftool/report.h"
+#include "poftool/scene/file_texcoords.h"
 #include "poftool/scene/submodel_tree.h"
 #include "poftool/texture_alpha.h"
 
@@ -14,14 +15,23 @@ PluginSession::~PluginSession() { UnloadPlugin(api_); }
 
 namespace {
 
-// The model file's tree, guns and animation states, from the file the
-// import read.
-void PlaceModelTree(const std::string& path, Scene& scene) {
+// What the scene takes from the file the import read: the model file's
+// tree, guns and animation states, and its own texture positions.
+void TakeFromModelFile(const std::string& path, const SceneUse& use, Scene& scene) {
+  if (!use.tree && use.hostTexels) return;
   InputFile file;
   std::string error;
-  std::vector<std::string> warnings = ReadInputFile(path, file, error)
-                                          ? PlaceModelFile(scene, file.Data(), file.Size())
-                                          : std::vector<std::string>{TablesLeftOut(error)};
+  std::vector<std::string> warnings;
+  if (!ReadInputFile(path, file, error)) {
+    if (use.tree) warnings.push_back(TablesLeftOut(error));
+    if (!use.hostTexels) warnings.push_back(HostTexelsKept(error));
+  } else {
+    if (use.tree) warnings = PlaceModelFile(scene, file.Data(), file.Size());
+    if (!use.hostTexels) {
+      std::vector<std::string> more = UseFileTexCoords(scene, file.Data(), file.Size());
+      warnings.insert(warnings.end(), more.begin(), more.end());
+    }
+  }
   for (const std::string& w : warnings) ReportWarning(path, Shown(w));
 }
 
@@ -46,7 +56,7 @@ bool ImportScene(const PluginApi& api, const std::string& model, const std::stri
   for (const std::string& t : m.unreadableTextures)
     ReportWarning(model, "the image of texture \"" + Shown(t) + "\" cannot be read; the host got a white placeholder");
   scene = BuildScene(m.outcome, scale);
-  if (use.tree) PlaceModelTree(model, scene);
+  TakeFromModelFile(model, use, scene);
   if (!use.opaque) MaskTransparentTexels(scene, m.textureFolder);
   if (scene.droppedFaces > 0)
     ReportWarning(model, std::to_string(scene.droppedFaces) +

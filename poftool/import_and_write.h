@@ -32,13 +32,18 @@ struct SceneUse {
   // The model file's tree, guns and animation states, for a glTF file;
   // a picture or an OBJ file draws the whole model as the host received it.
   bool tree = false;
+  // The host's texel coordinates (wrapped, rounded) instead of the model
+  // file's own u,v (poftool/scene/file_texcoords.h).
+  bool hostTexels = false;
 };
 
 // Imports the model and builds its scene; reports a failure (the plug-in's
 // own line) and warnings (missing textures, faces left out, groups that
 // stay out of the tree) on stderr. Unless `use.opaque`, texels of the
 // game's transparent colour become transparent (texture_alpha.h); with
-// `use.tree` the scene gets the model file's tree (poftool/scene/submodel_tree.h).
+// `use.tree` the scene gets the model file's tree (poftool/scene/submodel_tree.h);
+// unless `use.hostTexels`, the model file's own texture positions, or the
+// host's with a warning where the file cannot give them.
 // `imported`, when given, keeps what the import delivered.
 bool ImportScene(const PluginApi& api, const std::string& model, const std::string& textures, float scale,
                  const SceneUse& use, Scene& scene, ImportedModel* imported = nullptr);

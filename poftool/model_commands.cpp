@@ -18,6 +18,7 @@ struct ConvertOptions {
   std::string textures;
   double scale = kDefaultSceneScale;
   bool opaque = false;
+  bool hostTexels = false;
   bool force = false;
 };
 
@@ -28,6 +29,7 @@ struct RenderOptions {
   int32_t size = kDefaultPictureSize;
   ViewAngles view;
   bool opaque = false;
+  bool hostTexels = false;
   bool force = false;
 };
 
@@ -49,6 +51,7 @@ CLI::Validator OutputExtension(const std::vector<std::string>& extensions) {
 int RunConvert(const ConvertOptions& o) {
   SceneUse use;
   use.opaque = o.opaque;
+  use.hostTexels = o.hostTexels;
   std::string folder, name;
   SplitOutputPath(o.output, folder, name);
   use.tree = LowerExtension(name) != "obj";
@@ -65,6 +68,7 @@ int RunConvert(const ConvertOptions& o) {
 int RunRender(const RenderOptions& o) {
   SceneUse use;
   use.opaque = o.opaque;
+  use.hostTexels = o.hostTexels;
   bool written = ImportAndWrite(
       o.model, o.textures, kDefaultSceneScale, use, o.output, o.force,
       [&o](const Scene& scene, const std::string& name, std::vector<NamedBytes>& files, std::string& error) {
@@ -75,6 +79,12 @@ int RunRender(const RenderOptions& o) {
 }
 
 }  // namespace
+
+void AddHostTexelsFlag(CLI::App& command, bool& hostTexels) {
+  command.add_flag("--host-texels", hostTexels,
+                   "the texture positions the host receives (each corner wrapped into one texture, rounded to 1/64) "
+                   "instead of the model file's own");
+}
 
 void AddConvertCommand(CLI::App& command, int& exitCode) {
   std::shared_ptr<ConvertOptions> convert = std::make_shared<ConvertOptions>();
@@ -94,6 +104,7 @@ void AddConvertCommand(CLI::App& command, int& exitCode) {
       ->check(CLI::Range(1e-6, 1e6));
   command.add_flag("--opaque", convert->opaque,
                    "draw the game's transparent colour (palette index 255) as the colour the host received");
+  AddHostTexelsFlag(command, convert->hostTexels);
   command.add_flag("--force", convert->force, "replace output files that exist");
   command.footer("Example:\n  poftool convert pship1.pof -o pship1.glb --textures textures");
   command.callback([convert, &exitCode]() { exitCode = RunConvert(*convert); });
@@ -114,6 +125,7 @@ void AddRenderCommand(CLI::App& command, int& exitCode) {
   command.add_option("--textures", render->textures, "the folder of the texture images (default: the model's own)");
   command.add_flag("--opaque", render->opaque,
                    "draw the game's transparent colour (palette index 255) as the colour the host received");
+  AddHostTexelsFlag(command, render->hostTexels);
   command.add_flag("--force", render->force, "replace the picture if it exists");
   command.footer(
       "Examples:\n  poftool render pship1.pof -o pship1.png\n"

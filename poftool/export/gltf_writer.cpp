@@ -357,7 +357,17 @@ bool MakeGltfFiles(const Scene& scene, GltfForm form, const std::string& stem, s
     tinygltf::Texture texture;
     texture.name = image.name;
     texture.source = static_cast<int>(i);
+    // The file's own u,v run across texture cells: the texture repeats,
+    // as in the game. (The host's texels, within 0..1, keep the file as
+    // it was, without a sampler: glTF's default repeats too.)
+    if (scene.texCoords == kFileTexCoords) texture.sampler = 0;
     model.textures.push_back(texture);
+  }
+  if (scene.texCoords == kFileTexCoords && !model.textures.empty()) {
+    tinygltf::Sampler sampler;
+    sampler.wrapS = TINYGLTF_TEXTURE_WRAP_REPEAT;
+    sampler.wrapT = TINYGLTF_TEXTURE_WRAP_REPEAT;
+    model.samplers.push_back(sampler);
   }
   for (const SceneMaterial& m : scene.materials) model.materials.push_back(MakeMaterial(scene, m));
 

@@ -12,15 +12,28 @@ namespace {
 
 // Numbers in the C locale's form (poftool never changes the locale), as
 // many digits as a float needs to read back the same.
-void AppendLine(std::string& out, const char* word, double a, double b) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%s %.9g %.9g\n", word, a, b);
-  out += line;
-}
 void AppendLine(std::string& out, const char* word, double a, double b, double c) {
   char line[128];
   std::snprintf(line, sizeof line, "%s %.9g %.9g %.9g\n", word, a, b, c);
   out += line;
+}
+
+// The exact decimal of fixed / 65536 (every 16.16 value has one of at most
+// 16 digits behind the point), without trailing zeros: a reader gets the
+// file's value back whatever its precision. For the host's texels
+// (multiples of 1/64) it is the text "%.9g" gives.
+std::string FixedDecimal(int64_t fixed) {
+  const uint64_t magnitude = static_cast<uint64_t>(fixed < 0 ? -fixed : fixed);
+  std::string out = fixed < 0 ? "-" : "";
+  out += std::to_string(magnitude >> 16);
+  // 10^16 / 2^16 = 5^16: the fraction's 16 digits, below 10^16.
+  uint64_t digits = (magnitude & 0xFFFF) * 152587890625ull;
+  if (digits == 0) return out;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llu", static_cast<unsigned long long>(digits));
+  std::string fraction(text);
+  fraction.erase(fraction.find_last_not_of('0') + 1);
+  return out + "." + fraction;
 }
 
 // Words made unique in the order asked for: the second "a" becomes "a_2".
@@ -68,18 +81,19 @@ bool MakeObjFiles(const Scene& scene, const std::string& stem, std::vector<Named
   std::string obj = "# poftool " POFIMPORT_VERSION "\n";
   if (!scene.materials.empty()) obj += "mtllib " + companion + ".mtl\n";
   for (const Vec3& p : scene.points) AppendLine(obj, "v", p.x, p.y, p.z);
-  // OBJ's texture origin is the image's bottom-left corner: v counts up.
-  std::map<std::pair<float, float>, size_t> texCoordIndex;
+  // OBJ's texture origin is the image's bottom-left corner: v counts up,
+  // vt = (fixedU / 65536, 1 - fixedV / 65536), exactly.
+  std::map<std::pair<int32_t, int32_t>, size_t> texCoordIndex;
   for (const SceneNode& node : scene.nodes)
     for (const ScenePrimitive& primitive : node.primitives) {
       if (scene.materials[static_cast<size_t>(primitive.material)].image < 0) continue;
       for (const SceneTriangle& t : primitive.triangles)
         for (const SceneCorner& c : t.corners) {
-          std::pair<float, float> key(c.u, c.v);
+          std::pair<int32_t, int32_t> key(c.fixedU, c.fixedV);
           if (texCoordIndex.count(key)) continue;
           size_t index = texCoordIndex.size() + 1;
           texCoordIndex[key] = index;
-          AppendLine(obj, "vt", c.u, 1.0 - c.v);
+          obj += "vt " + FixedDecimal(c.fixedU) + " " + FixedDecimal(65536 - static_cast<int64_t>(c.fixedV)) + "\n";
         }
     }
   std::set<std::string> takenGroups;
@@ -93,7 +107,7 @@ bool MakeObjFiles(const Scene& scene, const std::string& stem, std::vector<Named
         obj += "f";
         for (const SceneCorner& c : t.corners) {
           obj += " " + std::to_string(c.point + 1);
-          if (textured) obj += "/" + std::to_string(texCoordIndex[std::make_pair(c.u, c.v)]);
+          if (textured) obj += "/" + std::to_string(texCoordIndex[std::make_pair(c.fixedU, c.fixedV)]);
         }
         obj += "\n";
       }

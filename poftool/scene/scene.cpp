@@ -10,8 +10,8 @@
 namespace {
 
 // The texel coordinates of every texture span 64 per side, whatever the
-// pixel size of its image.
-const float kTexelsPerSide = 64.0f;
+// pixel size of its image: a texel is 1024 in 16.16.
+const int32_t kFixedPerTexel = 65536 / 64;
 
 template <typename Record>
 int32_t RecordCount(const Delivery* d) {
@@ -78,8 +78,9 @@ int32_t FlatMaterial(Scene& scene, std::map<int32_t, int32_t>& flatMaterials, in
   return index;
 }
 
+// A corner at the host's texels (0 to 64 each).
 SceneCorner Corner(int32_t point, int32_t u, int32_t v) {
-  return SceneCorner{point, static_cast<float>(u) / kTexelsPerSide, static_cast<float>(v) / kTexelsPerSide};
+  return MakeSceneCorner(point, u * kFixedPerTexel, v * kFixedPerTexel);
 }
 
 }  // namespace
@@ -92,6 +93,12 @@ SceneCorner Corner(int32_t point, int32_t u, int32_t v) {
 // and that swap are the only places where axes and units change.
 // (Adding 0 turns the -0 of a mirrored 0 into 0.)
 Vec3 OutputPoint(float x, float y, float z, float scale) { return Vec3{-x * scale + 0.0f, y * scale, z * scale}; }
+
+SceneCorner MakeSceneCorner(int32_t point, int32_t fixedU, int32_t fixedV) {
+  // One rounding, of the integer to float32; the division by a power of two is exact.
+  return SceneCorner{point, static_cast<float>(fixedU) / 65536.0f, static_cast<float>(fixedV) / 65536.0f, fixedU,
+                     fixedV};
+}
 
 Scene BuildScene(const ImportOutcome& outcome, float scale) {
   Scene scene;
@@ -194,6 +201,7 @@ Scene BuildScene(const ImportOutcome& outcome, float scale) {
       continue;
     }
     SceneTriangle triangle;
+    triangle.face = i;
     int32_t material;
     int32_t t = texCoordOfFace[static_cast<size_t>(i)];
     if (t >= 0) {

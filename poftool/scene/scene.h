@@ -44,16 +44,38 @@ struct SceneMaterial {
   std::vector<std::string> otherFrames;
 };
 
+// Where the corners' texture positions come from.
+enum SceneTexCoords {
+  // The host's texel coordinates: each corner's u,v wrapped into 0..1 on
+  // its own and rounded to 1/64 (0 to 64 texels), as the records hold them.
+  kHostTexels,
+  // The model file's own u,v, as the game draws them: across texture
+  // cells, neither wrapped nor rounded (UseFileTexCoords).
+  kFileTexCoords,
+};
+
 // One corner of a triangle: a point of the host's vertex list, and where
-// it lies on its texture (0..1 across, 0..1 down from the image's top row).
+// it lies on its texture (1.0 is one texture width across, or height down
+// from the image's top row; beyond 0..1 the texture repeats).
+//
+// fixedU, fixedV are that position in the file's 16.16 fixed point (65536
+// is one texture width), and u, v follow from them:
+//   u = fixedU / 65536 as float32, v = fixedV / 65536 as float32,
+// exact (a reader gets fixedU back as u * 65536) for |fixedU| < 2^24, that
+// is for |u| < 256 texture widths; beyond it float32 rounds to its nearest.
+// With kFileTexCoords fixedU, fixedV are the file's corner u,v as they
+// stand; with kHostTexels they are the host's texels times 1024 (texel / 64
+// as a fraction of the texture).
 struct SceneCorner {
   int32_t point;
   float u, v;
+  int32_t fixedU, fixedV;
 };
 
 // Corners in counter-clockwise order seen from the front.
 struct SceneTriangle {
   SceneCorner corners[3];
+  int32_t face = -1;  // its record's position in the host's face list
 };
 
 struct ScenePrimitive {
@@ -115,6 +137,7 @@ struct Scene {
   std::vector<SceneSubmodel> submodels;
   std::vector<SceneGun> guns;
   std::vector<ScenePose> poses;  // in the file's order of states
+  SceneTexCoords texCoords = kHostTexels;
 };
 
 const char kNoGroupNodeName[] = "no group";
@@ -130,6 +153,10 @@ Vec3 OutputPoint(float x, float y, float z, float scale);
 // the host made alone (never through the records' pointers). `scale` turns
 // model units into output units.
 Scene BuildScene(const ImportOutcome& outcome, float scale);
+
+// The corner at `point` with the position (fixedU, fixedV) in 16.16 fixed
+// point, its u, v as stated at SceneCorner.
+SceneCorner MakeSceneCorner(int32_t point, int32_t fixedU, int32_t fixedV);
 
 // Whether any pixel of the material's images is transparent: such a
 // material shows holes where its alpha is 0.
