@@ -24,6 +24,7 @@
 #include "poftool/export/tinygltf.h"
 #include "poftool/game_data_files.h"
 #include "poftool/input_files.h"
+#include "poftool/scene/file_texcoords.h"
 #include "poftool/scene/scene.h"
 #include "poftool/scene/submodel_tree.h"
 #include "testing/game_data_builder.h"
@@ -47,9 +48,16 @@ std::vector<CornerKey> Rotated(std::vector<CornerKey> corners) {
 
 std::string ColourName(uint16_t colour) { return "colour " + std::to_string(colour & 0x7FFF); }
 
-// What convert writes of a file's u or v: the texel the plug-in gives the
-// host (64 a texture width), as a fraction of the width.
-int32_t ExportedTexCoord(int32_t value) { return (((value & 0xFFFF) + 512) >> 10) * 1024; }
+// What convert writes of a file's u or v: the value itself, or with
+// --host-texels the texel the plug-in gives the host (64 a texture width)
+// as a fraction of the width.
+// glTF's float32 holds every value within 256 texture widths; beyond them
+// (a few corners of the shareware boss) the nearest float32.
+int32_t ExportedTexCoord(int32_t value, bool hostTexels, bool asFloat) {
+  if (hostTexels) return HostTexelOf(value) * 1024;
+  if (!asFloat) return value;
+  return static_cast<int32_t>(std::lround(static_cast<double>(static_cast<float>(value / 65536.0)) * 65536.0));
+}
 
 PofVector Sum(const PofVector& a, const PofVector& b) { return PofVector{a.x + b.x, a.y + b.y, a.z + b.z}; }
 
@@ -57,7 +65,9 @@ PofVector Sum(const PofVector& a, const PofVector& b) { return PofVector{a.x + b
 // (fans from the first corner), tied to the submodel of the group of its
 // first corner. `world`: points from the model's origin (the offsets of
 // the submodels above added), as an OBJ has them.
-std::multiset<TriangleKey> FileTriangles(const PofFile& model, bool world) {
+std::multiset<TriangleKey> FileTriangles(const PofFile& model, bool world, bool hostTexels) {
+  // convert's OBJ keeps the whole model, its glTF the tree.
+  const bool asFloat = !world;
   std::vector<PofVector> origins(model.submodels.size());
   for (size_t i = 0; i < model.submodels.size(); ++i)
     for (int32_t p = static_cast<int32_t>(i); p >= 0; p = model.submodels[static_cast<size_t>(p)].parent)
@@ -102,8 +112,8 @@ std::multiset<TriangleKey> FileTriangles(const PofFile& model, bool world) {
         for (size_t c : {size_t(0), k - 1, k}) {
           const PofVector& p = points[static_cast<size_t>(numbers[c])];
           bool textured = in.opcode == kOpTexturedPolygon;
-          corners.push_back(CornerKey(p.x, p.y, p.z, textured ? ExportedTexCoord(uv[c].first) : 0,
-                                      textured ? ExportedTexCoord(uv[c].second) : 0));
+          corners.push_back(CornerKey(p.x, p.y, p.z, textured ? ExportedTexCoord(uv[c].first, hostTexels, asFloat) : 0,
+                                      textured ? ExportedTexCoord(uv[c].second, hostTexels, asFloat) : 0));
         }
         out.insert(TriangleKey(world ? 0 : submodelOfPoint[static_cast<size_t>(numbers[0])], name, Rotated(corners)));
       }
@@ -187,7 +197,7 @@ std::vector<DataModel> SharedDataModels() {
 
 // What convert makes of the model (through the plug-in linked in), as
 // .glb or .obj files.
-bool Converted(const Bytes& pof, bool obj, std::vector<NamedBytes>& files, std::string& error) {
+bool Converted(const Bytes& pof, bool obj, bool hostTexels, std::vector<NamedBytes>& files, std::string& error) {
   ImportOutcome outcome = ImportBytes(pof);
   if (outcome.result != 1) {
     error = "the plug-in refuses the model";
@@ -195,6 +205,13 @@ bool Converted(const Bytes& pof, bool obj, std::vector<NamedBytes>& files, std::
   }
   Scene scene = BuildScene(outcome, kDefaultSceneScale);
   if (!obj) PlaceModelFile(scene, pof.data(), static_cast<uint32_t>(pof.size()));
+  if (!hostTexels) {
+    std::vector<std::string> warnings = UseFileTexCoords(scene, pof.data(), static_cast<uint32_t>(pof.size()));
+    if (scene.texCoords != kFileTexCoords) {
+      error = warnings.empty() ? "the host's texels kept" : warnings[0];
+      return false;
+    }
+  }
   return obj ? MakeObjFiles(scene, "m", files, error) : MakeGltfFiles(scene, kGltfBinary, "m", files, error);
 }
 
@@ -223,25 +240,40 @@ std::vector<double> Unit(const PofVector& v) {
   return n > 0 ? std::vector<double>{x / n, y / n, z / n} : std::vector<double>{0, 0, 1};
 }
 
-double RotationGap(const PofAngles& a, const PofAngles& b) {
-  Quaternion p = QuaternionFromGameAngles(GameAngles{a.pitch, a.bank, a.heading});
-  Quaternion q = QuaternionFromGameAngles(GameAngles{b.pitch, b.bank, b.heading});
-  return 1.0 - std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w);
-}
+// convert's .glb or .obj, with the file's own u,v or the host's texels.
+struct ConvertedForm {
+  const char* name;
+  bool obj;
+  bool hostTexels;
+};
 
-TEST(BuildReaders, ConvertsGlbOfEverySharedModelReadsBackAsTheFileHadIt) {
+class ConvertedModels : public ::testing::TestWithParam<ConvertedForm> {};
+
+TEST_P(ConvertedModels, EverySharedModelReadsBackAsTheFileHadIt) {
+  const ConvertedForm form = GetParam();
   std::vector<DataModel> models = SharedDataModels();
   if (models.empty()) GTEST_SKIP() << "no shared game data beside the project";
-  size_t angles = 0, anglesOtherTriple = 0;
+  size_t angles = 0;
   for (const DataModel& m : models) {
     SCOPED_TRACE(m.name);
     PofFile pof;
     std::string error;
     ASSERT_TRUE(ReadPofFile(m.bytes.data(), static_cast<uint32_t>(m.bytes.size()), pof, error)) << error;
     std::vector<NamedBytes> files;
-    ASSERT_TRUE(Converted(m.bytes, false, files, error)) << error;
-    const NamedBytes& glb = FileNamed(files, "m.glb");
+    ASSERT_TRUE(Converted(m.bytes, form.obj, form.hostTexels, files, error)) << error;
     ReadResult read;
+    if (form.obj) {
+      const NamedBytes& obj = FileNamed(files, "m.obj");
+      ASSERT_TRUE(ReadObjModel(obj.bytes.data(), obj.bytes.size(), kDefaultSceneScale, FilesOf(files), read))
+          << read.error;
+      // A submodel per group with faces, all at the body's origin, every
+      // corner where the file has it in the model.
+      for (size_t s = 0; s < read.model.submodels.size(); ++s)
+        EXPECT_EQ(read.model.submodels[s].parent, s == 0 ? -1 : 0);
+      EXPECT_EQ(SurfaceDifference(ReadTriangles(read.model, true), FileTriangles(pof, true, form.hostTexels)), "");
+      continue;
+    }
+    const NamedBytes& glb = FileNamed(files, "m.glb");
     ASSERT_TRUE(ReadGltfModel(glb.bytes.data(), glb.bytes.size(), true, kDefaultSceneScale, nullptr, read))
         << read.error;
     EXPECT_TRUE(read.notes.empty()) << read.notes[0];
@@ -254,8 +286,8 @@ TEST(BuildReaders, ConvertsGlbOfEverySharedModelReadsBackAsTheFileHadIt) {
       EXPECT_EQ(b.submodels[s].offset.y, pof.submodels[s].offset.y) << "submodel " << s;
       EXPECT_EQ(b.submodels[s].offset.z, pof.submodels[s].offset.z) << "submodel " << s;
     }
-    // Every corner where the file has it.
-    EXPECT_EQ(SurfaceDifference(ReadTriangles(b, false), FileTriangles(pof, false)), "");
+    // Every corner where the file has it in its submodel.
+    EXPECT_EQ(SurfaceDifference(ReadTriangles(b, false), FileTriangles(pof, false, form.hostTexels)), "");
     // The guns.
     ASSERT_EQ(b.guns.size(), pof.guns.size());
     for (const PofGun& g : pof.guns) {
@@ -266,8 +298,7 @@ TEST(BuildReaders, ConvertsGlbOfEverySharedModelReadsBackAsTheFileHadIt) {
       std::vector<double> want = Unit(g.direction), have = Unit(got.direction);
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(have[static_cast<size_t>(i)], want[static_cast<size_t>(i)], 2e-5) << "gun " << g.id;
     }
-    // The animation states, angle by angle; of the two triples of one
-    // turn, the file may hold the one whose pitch passes a quarter turn.
+    // The animation states, angle by angle.
     EXPECT_EQ(b.hasAnimation, pof.hasAnimation && pof.submodels.size() > 1);
     if (!b.hasAnimation) continue;
     ASSERT_EQ(b.animation.size(), 5u);
@@ -276,38 +307,17 @@ TEST(BuildReaders, ConvertsGlbOfEverySharedModelReadsBackAsTheFileHadIt) {
         const PofAngles& want = pof.animation[state][s];
         const PofAngles& have = b.animation[state][s];
         ++angles;
-        if (have.pitch == want.pitch && have.bank == want.bank && have.heading == want.heading) continue;
-        ++anglesOtherTriple;
-        std::printf("%s state %zu submodel %zu: file %d %d %d, read %d %d %d\n", m.name.c_str(), state, s, want.pitch,
-                    want.bank, want.heading, have.pitch, have.bank, have.heading);
-        EXPECT_GE(std::abs(static_cast<int32_t>(want.pitch)), 0x4000) << "state " << state << ", submodel " << s;
-        EXPECT_LT(RotationGap(have, want), 1e-9) << "state " << state << ", submodel " << s;
+        EXPECT_EQ(std::make_tuple(have.pitch, have.bank, have.heading), std::make_tuple(want.pitch, want.bank, want.heading))
+            << "state " << state << ", submodel " << s;
       }
   }
-  RecordProperty("angleTriples", static_cast<int>(angles));
-  RecordProperty("angleTriplesOfPitchBeyondAQuarterTurn", static_cast<int>(anglesOtherTriple));
-  std::printf("%zu angle triples, %zu read as the other triple of their turn\n", angles, anglesOtherTriple);
+  if (!form.obj) RecordProperty("angleTriples", static_cast<int>(angles));
 }
 
-TEST(BuildReaders, ConvertsObjOfEverySharedModelReadsBackAsTheFileHadIt) {
-  std::vector<DataModel> models = SharedDataModels();
-  if (models.empty()) GTEST_SKIP() << "no shared game data beside the project";
-  for (const DataModel& m : models) {
-    SCOPED_TRACE(m.name);
-    PofFile pof;
-    std::string error;
-    ASSERT_TRUE(ReadPofFile(m.bytes.data(), static_cast<uint32_t>(m.bytes.size()), pof, error)) << error;
-    std::vector<NamedBytes> files;
-    ASSERT_TRUE(Converted(m.bytes, true, files, error)) << error;
-    const NamedBytes& obj = FileNamed(files, "m.obj");
-    ReadResult read;
-    ASSERT_TRUE(ReadObjModel(obj.bytes.data(), obj.bytes.size(), kDefaultSceneScale, FilesOf(files), read))
-        << read.error;
-    // A submodel per group with faces, all at the body's origin.
-    for (size_t s = 0; s < read.model.submodels.size(); ++s)
-      EXPECT_EQ(read.model.submodels[s].parent, s == 0 ? -1 : 0);
-    EXPECT_EQ(SurfaceDifference(ReadTriangles(read.model, true), FileTriangles(pof, true)), "");
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Forms, ConvertedModels,
+                         ::testing::Values(ConvertedForm{"glb", false, false}, ConvertedForm{"obj", true, false},
+                                           ConvertedForm{"glbHostTexels", false, true},
+                                           ConvertedForm{"objHostTexels", true, true}),
+                         [](const ::testing::TestParamInfo<ConvertedForm>& info) { return std::string(info.param.name); });
 
 }  // namespace
