@@ -225,6 +225,21 @@ void GlbJson(const uint8_t* data, size_t size, const uint8_t*& json, size_t& jso
   jsonSize = std::min(static_cast<size_t>(length), size - 20);
 }
 
+// A URI's %XX as the bytes they stand for.
+std::string PercentDecoded(const std::string& uri) {
+  std::string out;
+  for (size_t i = 0; i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+      out += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += uri[i];
+    }
+  }
+  return out;
+}
+
 // ---- tinygltf's file access, through the caller's reader ----
 
 bool CompanionExists(const std::string&, void*) { return true; }
@@ -599,7 +614,8 @@ bool GltfReader::Material(int index, MaterialUse& use) {
         return Fail(what + "'s texture names no image of the file");
       const tinygltf::Image& image = g_.images[static_cast<size_t>(source)];
       std::string imageName = image.name;
-      if (imageName.empty() && !image.uri.empty() && image.uri.compare(0, 5, "data:") != 0) imageName = image.uri;
+      if (imageName.empty() && !image.uri.empty() && image.uri.compare(0, 5, "data:") != 0)
+        imageName = PercentDecoded(image.uri);
       std::string name, why;
       if (!TextureNameOf(imageName, name, why)) return Fail(what + ": " + why);
       std::map<std::string, int32_t>::const_iterator known = textureNumbers_.find(name);

@@ -27,6 +27,7 @@ struct ObjMaterial {
   bool textured = false;
   std::string texture;  // as the model file names it
   double kd[3] = {1, 1, 1};
+  std::string problem;  // why a face cannot show it
 };
 
 // The statement's words, split at spaces and tabs.
@@ -145,11 +146,9 @@ bool ReadMaterials(const std::string& library, const uint8_t* data, size_t size,
           materials.count(material.substr(0, underscore)))
         material = material.substr(0, underscore);
       m.texture = IsConvertImageName(stem) ? material : file;
+      // Refused where a face shows it: a library may hold more than the model.
       std::string name, why;
-      if (!TextureNameOf(m.texture, name, why)) {
-        error = where + ": material " + current + ": " + why;
-        return false;
-      }
+      if (!TextureNameOf(m.texture, name, why)) m.problem = where + ": material " + current + ": " + why;
       m.texture = name;
     }
   }
@@ -234,6 +233,7 @@ struct Reader {
       std::map<std::string, ObjMaterial>::const_iterator found = materials.find(material);
       if (found == materials.end()) return Fail(where + ": material " + material + " is in no material library");
       m = found->second;
+      if (!m.problem.empty()) return Fail(m.problem);
     }
     int32_t texture = -1;
     if (m.textured) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -449,5 +450,347 @@ TEST(ConvertThenBuild, EverySharedModelComesBackAsTheGameShowedIt) {
                  << list;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// ---- Small files made here ----
+
+// A glTF model of one triangle mesh per node, written by tinygltf (as
+// .glb), so that a case changes only what it is about.
+struct GltfSketch {
+  tinygltf::Model model;
+
+  GltfSketch() {
+    model.asset.version = "2.0";
+    model.buffers.resize(1);
+    model.scenes.resize(1);
+    model.defaultScene = 0;
+  }
+  int Floats(const std::vector<float>& values, int type, size_t count) {
+    std::vector<unsigned char>& b = model.buffers[0].data;
+    tinygltf::BufferView view;
+    view.buffer = 0;
+    view.byteOffset = b.size();
+    view.byteLength = values.size() * 4;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(values.data());
+    b.insert(b.end(), p, p + values.size() * 4);
+    model.bufferViews.push_back(view);
+    tinygltf::Accessor a;
+    a.bufferView = static_cast<int>(model.bufferViews.size() - 1);
+    a.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+    a.type = type;
+    a.count = count;
+    model.accessors.push_back(a);
+    return static_cast<int>(model.accessors.size() - 1);
+  }
+  // A mesh of the triangles of `positions` (counter-clockwise, 3 points
+  // each) in material `material`.
+  int Mesh(const std::vector<float>& positions, int material, const std::vector<float>& uv = {}) {
+    tinygltf::Primitive p;
+    p.mode = TINYGLTF_MODE_TRIANGLES;
+    p.material = material;
+    p.attributes["POSITION"] = Floats(positions, TINYGLTF_TYPE_VEC3, positions.size() / 3);
+    if (!uv.empty()) p.attributes["TEXCOORD_0"] = Floats(uv, TINYGLTF_TYPE_VEC2, uv.size() / 2);
+    tinygltf::Mesh mesh;
+    mesh.primitives.push_back(p);
+    model.meshes.push_back(mesh);
+    return static_cast<int>(model.meshes.size() - 1);
+  }
+  int Node(const std::string& name, int mesh, int parent, std::vector<double> translation = {},
+           std::vector<double> rotation = {}) {
+    tinygltf::Node n;
+    n.name = name;
+    n.mesh = mesh;
+    n.translation = translation;
+    n.rotation = rotation;
+    model.nodes.push_back(n);
+    int index = static_cast<int>(model.nodes.size() - 1);
+    if (parent >= 0)
+      model.nodes[static_cast<size_t>(parent)].children.push_back(index);
+    else
+      model.scenes[0].nodes.push_back(index);
+    return index;
+  }
+  int Colour(double r, double g, double b) {
+    tinygltf::Material m;
+    m.pbrMetallicRoughness.baseColorFactor = {r, g, b, 1.0};
+    model.materials.push_back(m);
+    return static_cast<int>(model.materials.size() - 1);
+  }
+  int Texture(const std::string& imageName, const std::string& uri = "") {
+    tinygltf::Image image;
+    image.name = imageName;
+    image.uri = uri;
+    model.images.push_back(image);
+    tinygltf::Texture t;
+    t.source = static_cast<int>(model.images.size() - 1);
+    model.textures.push_back(t);
+    tinygltf::Material m;
+    m.pbrMetallicRoughness.baseColorTexture.index = static_cast<int>(model.textures.size() - 1);
+    model.materials.push_back(m);
+    return static_cast<int>(model.materials.size() - 1);
+  }
+  // An animation holding `turns` (node, x, y, z, w) at time 0.
+  void Pose(const std::string& name, const std::vector<std::pair<int, Quaternion>>& turns) {
+    tinygltf::Animation a;
+    a.name = name;
+    int time = Floats({0.0f}, TINYGLTF_TYPE_SCALAR, 1);
+    model.accessors[static_cast<size_t>(time)].minValues = {0.0};
+    model.accessors[static_cast<size_t>(time)].maxValues = {0.0};
+    for (const std::pair<int, Quaternion>& t : turns) {
+      tinygltf::AnimationSampler s;
+      s.input = time;
+      s.output = Floats({float(t.second.x), float(t.second.y), float(t.second.z), float(t.second.w)},
+                        TINYGLTF_TYPE_VEC4, 1);
+      s.interpolation = "LINEAR";
+      a.samplers.push_back(s);
+      tinygltf::AnimationChannel c;
+      c.sampler = static_cast<int>(a.samplers.size() - 1);
+      c.target_node = t.first;
+      c.target_path = "rotation";
+      a.channels.push_back(c);
+    }
+    model.animations.push_back(a);
+  }
+  std::vector<uint8_t> Glb() {
+    tinygltf::TinyGLTF writer;
+    std::ostringstream out;
+    writer.WriteGltfSceneToStream(&model, out, false, true);
+    std::string text = out.str();
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }
+};
+
+// A triangle in the x,y plane at z (counter-clockwise seen from +z).
+std::vector<float> Triangle(float z) { return {0, 0, z, 1, 0, z, 0, 1, z}; }
+
+ReadResult ReadGlb(const std::vector<uint8_t>& glb) {
+  ReadResult r;
+  ReadGltfModel(glb.data(), glb.size(), true, 1.0f / 50.0f, nullptr, r);
+  return r;
+}
+
+// One game unit is 65536; with the default scale, one output unit.
+const int32_t kUnit = 65536;
+
+TEST(GltfReader, BlenderStyleTreeBakesTurnsAndReadsGunsAndStates) {
+  GltfSketch g;
+  int flat = g.Colour(1.0, 0.0, 0.0);
+  int body = g.Node("Body", g.Mesh(Triangle(0), flat), -1);
+  // An arm 2 units up, turned a quarter about +Y (its +Z toward +X).
+  const double h = std::sqrt(0.5);
+  int arm = g.Node("Arm", g.Mesh(Triangle(1), flat), body, {0, 2, 0}, {0, h, 0, h});
+  g.Node("gun", -1, arm, {0, 0, 1});
+  g.Node("gun.001", -1, body, {3, 0, 0});
+  // fire turns the arm a further quarter about +Y; Blender's second action of
+  // one name is fire.001.
+  g.Pose("fire.001", {{arm, Quaternion{0, 1, 0, 0}}});
+  g.Pose("walk", {{arm, Quaternion{0, 0, 0, 1}}});
+  ReadResult r = ReadGlb(g.Glb());
+  ASSERT_EQ(r.error, "");
+  const BuildModel& m = r.model;
+  ASSERT_EQ(m.submodels.size(), 2u);
+  EXPECT_EQ(m.submodels[1].name, "Arm");
+  EXPECT_EQ(m.submodels[1].parent, 0);
+  EXPECT_EQ(std::make_tuple(m.submodels[1].offset.x, m.submodels[1].offset.y, m.submodels[1].offset.z),
+            std::make_tuple(0, 2 * kUnit, 0));
+  // The arm's triangle at z = 1 turned onto x = 1 of the files, the game's
+  // x = -1 (mirrored).
+  for (const PofVector& p : m.submodels[1].points) EXPECT_EQ(p.x, -kUnit);
+  // Counter-clockwise corners come in the game's order: a, c, b.
+  const BuildTriangle& t = m.submodels[0].triangles[0];
+  EXPECT_EQ(m.submodels[0].points[static_cast<size_t>(t.corners[1].point)].y, kUnit);
+  EXPECT_EQ(t.colour, 31 << 10);
+  ASSERT_EQ(m.guns.size(), 2u);
+  // "gun" on the arm, 1 along the arm's +Z: the files' +X, the game's -X.
+  EXPECT_EQ(m.guns[0].submodel, 1);
+  EXPECT_EQ(std::make_tuple(m.guns[0].point.x, m.guns[0].point.y, m.guns[0].point.z), std::make_tuple(-kUnit, 0, 0));
+  EXPECT_EQ(std::make_tuple(m.guns[0].direction.x, m.guns[0].direction.y, m.guns[0].direction.z),
+            std::make_tuple(-kUnit, 0, 0));
+  EXPECT_EQ(m.guns[1].submodel, 0);
+  EXPECT_EQ(m.guns[1].point.x, -3 * kUnit);
+  EXPECT_EQ(m.guns[1].direction.z, kUnit);
+  // fire: from the arm at rest a quarter turn about +Y, which the game's
+  // heading of -0x4000 is (the files' y turns are the game's reversed).
+  ASSERT_TRUE(m.hasAnimation);
+  EXPECT_EQ(m.animation[2][1].heading, -0x4000);
+  EXPECT_EQ(m.animation[2][1].pitch, 0);
+  EXPECT_EQ(m.animation[0][1].heading, 0);
+  // The missing states and the animation of no state are noted.
+  std::string notes;
+  for (const std::string& n : r.notes) notes += n + "\n";
+  EXPECT_NE(notes.find("\"walk\""), std::string::npos) << notes;
+  EXPECT_NE(notes.find("no animation \"rest\""), std::string::npos) << notes;
+}
+
+TEST(GltfReader, TexturesAreNamedAfterTheirImagesAndFlatColoursInvertConvert) {
+  GltfSketch g;
+  int named = g.Texture("rbot061.png");
+  int byFile = g.Texture("", "textures/metl%5F1.png");
+  int frame = g.Texture("EYE01#03");
+  // convert's colour of the game's (31, 16, 0): sRGB 248, 128, 0 as linear.
+  auto linear = [](double c) { return std::pow((c / 255.0 + 0.055) / 1.055, 2.4); };
+  int colour = g.Colour(linear(248), linear(128), 0.0);
+  int body = g.Node("body", g.Mesh(Triangle(0), named, {0.5f, -1.25f, 2.0f, 0.0f, 0.0f, 1.0f}), -1);
+  g.Node("a", g.Mesh(Triangle(1), byFile, {0, 0, 0, 0, 0, 0}), body);
+  g.Node("b", g.Mesh(Triangle(2), frame, {0, 0, 0, 0, 0, 0}), body);
+  g.Node("c", g.Mesh(Triangle(3), colour), body);
+  ReadResult r = ReadGlb(g.Glb());
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.model.textures, (std::vector<std::string>{"RBOT061", "METL_1", "EYE01"}));
+  const BuildTriangle& t = r.model.submodels[0].triangles[0];
+  // Corners a, c, b of the file's 0, 1, 2.
+  EXPECT_EQ(std::make_tuple(t.corners[0].u, t.corners[0].v), std::make_tuple(kUnit / 2, -kUnit * 5 / 4));
+  EXPECT_EQ(std::make_tuple(t.corners[1].u, t.corners[1].v), std::make_tuple(0, kUnit));
+  EXPECT_EQ(r.model.submodels[3].triangles[0].colour, 31 << 10 | 16 << 5);
+}
+
+// Files that cannot be built: what the reader says of them.
+struct BadGltf {
+  const char* name;
+  std::function<std::vector<uint8_t>()> file;
+  const char* says;
+};
+
+std::vector<uint8_t> TwoTriangleModel(const std::function<void(GltfSketch&)>& change) {
+  GltfSketch g;
+  int body = g.Node("body", g.Mesh(Triangle(0), g.Colour(1, 1, 1)), -1);
+  g.Node("part", g.Mesh(Triangle(1), 0), body);
+  change(g);
+  return g.Glb();
+}
+
+const BadGltf kBadGltfs[] = {
+    {"Truncated", [] { std::vector<uint8_t> b = TwoTriangleModel([](GltfSketch&) {}); b.resize(b.size() / 2); return b; },
+     "not a glTF file"},
+    {"NotGltf", [] { return std::vector<uint8_t>{'g', 'l', 'T', 'F', 2, 0, 0, 0}; }, "not a glTF file"},
+    {"NestedTooDeep",
+     [] {
+       std::string json = "{\"asset\":{\"version\":\"2.0\"},\"extras\":" + std::string(100, '[') + std::string(100, ']') + "}";
+       std::vector<uint8_t> glb = {'g', 'l', 'T', 'F', 2, 0, 0, 0};
+       while (json.size() % 4) json += ' ';
+       uint32_t total = 20 + static_cast<uint32_t>(json.size()), length = static_cast<uint32_t>(json.size());
+       for (int i = 0; i < 4; ++i) glb.push_back(static_cast<uint8_t>(total >> (8 * i)));
+       for (int i = 0; i < 4; ++i) glb.push_back(static_cast<uint8_t>(length >> (8 * i)));
+       glb.insert(glb.end(), {'J', 'S', 'O', 'N'});
+       glb.insert(glb.end(), json.begin(), json.end());
+       return glb;
+     },
+     "nests deeper"},
+    {"NoMesh", [] { GltfSketch g; g.model.buffers.clear(); g.Node("empty", -1, -1); return g.Glb(); }, "nothing to build"},
+    {"TextureNameTooLong",
+     [] { return TwoTriangleModel([](GltfSketch& g) { g.model.meshes[1].primitives[0].material = g.Texture("robotskin1"); }); },
+     "at most 8"},
+    {"GunsWithAGap", [] { return TwoTriangleModel([](GltfSketch& g) { g.Node("gun 1", -1, 0); }); }, "no gun 0"},
+    {"TwoGunsOfOneNumber",
+     [] { return TwoTriangleModel([](GltfSketch& g) { g.Node("gun 0", -1, 0), g.Node("gun_0", -1, 1); }); },
+     "both gun 0"},
+    {"AccessorPastItsBuffer",
+     [] { return TwoTriangleModel([](GltfSketch& g) { g.model.accessors[0].count = 1000; }); }, "reaches past"},
+    {"IndexPastTheVertices",
+     [] {
+       return TwoTriangleModel([](GltfSketch& g) {
+         std::vector<unsigned char>& b = g.model.buffers[0].data;
+         tinygltf::BufferView view;
+         view.buffer = 0;
+         view.byteOffset = b.size();
+         view.byteLength = 12;
+         for (uint32_t i : {0u, 1u, 7u}) b.insert(b.end(), {uint8_t(i), 0, 0, 0});
+         g.model.bufferViews.push_back(view);
+         tinygltf::Accessor a;
+         a.bufferView = static_cast<int>(g.model.bufferViews.size() - 1);
+         a.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+         a.type = TINYGLTF_TYPE_SCALAR;
+         a.count = 3;
+         g.model.accessors.push_back(a);
+         g.model.meshes[0].primitives[0].indices = static_cast<int>(g.model.accessors.size() - 1);
+       });
+     },
+     "names a vertex it does not have"},
+    {"NodeTwiceInTheTree", [] { return TwoTriangleModel([](GltfSketch& g) { g.model.scenes[0].nodes.push_back(1); }); },
+     "in the tree twice"},
+    {"BodyBelowAPart",
+     [] {
+       return TwoTriangleModel([](GltfSketch& g) {
+         g.model.nodes[1].extras = tinygltf::Value(tinygltf::Value::Object{{"submodel", tinygltf::Value(0)}});
+         g.model.nodes[0].extras = tinygltf::Value(tinygltf::Value::Object{{"submodel", tinygltf::Value(1)}});
+       });
+     },
+     "the body stands at the top"},
+    {"RequiredExtension",
+     [] { return TwoTriangleModel([](GltfSketch& g) { g.model.extensionsRequired = {"KHR_draco_mesh_compression"}; }); },
+     "KHR_draco_mesh_compression"},
+};
+
+class GltfReaderRefuses : public ::testing::TestWithParam<BadGltf> {};
+
+TEST_P(GltfReaderRefuses, WithOneLineOfWhatIsWrong) {
+  ReadResult r = ReadGlb(GetParam().file());
+  EXPECT_NE(r.error.find(GetParam().says), std::string::npos) << "said: " << r.error;
+  EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GltfReaderRefuses, ::testing::ValuesIn(kBadGltfs),
+                         [](const ::testing::TestParamInfo<BadGltf>& info) { return std::string(info.param.name); });
+
+// OBJ files of their text, with the material library m.mtl beside them.
+struct ObjCase {
+  const char* name;
+  const char* obj;
+  const char* says;  // "" when it reads
+};
+
+const char kMaterials[] =
+    "newmtl skin\nKd 1 1 1\nmap_Kd -s 1 1 1 textures/rbot061.png\n"
+    "newmtl red\nKd 1 0 0\n"
+    "newmtl long\nmap_Kd robotskin1.png\n";
+
+const ObjCase kObjCases[] = {
+    {"QuadOfAGroupUnderTheBody",
+     "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 1\nvt 1 1\nvt 1 0\nvt 0 0\n"
+     "o body\nusemtl red\nf 1 2 3\ng arm\nusemtl skin\nf 1/1 2/2 3/3 4/4\n",
+     ""},
+    {"NegativeIndices", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n", ""},
+    {"IndexPastTheVertices", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "names no vertex"},
+    {"ZeroIndex", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "names no vertex"},
+    {"TexCoordPastTheList", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/2 3/1\n", "names no texture coordinate"},
+    {"VertexNotANumber", "v 0 zero 0\n", "needs three numbers"},
+    {"FaceOfTwoCorners", "v 0 0 0\nv 1 0 0\nf 1 2\n", "three corners"},
+    {"UnknownMaterial", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl blue\nf 1 2 3\n", "blue is in no material library"},
+    {"NoMaterialLibrary", "mtllib other.mtl\n", "other.mtl cannot be read"},
+    {"TextureNameTooLong", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl long\nf 1 2 3\n", "at most 8"},
+    {"NoFaces", "v 0 0 0\n", "nothing to build"},
+};
+
+class ObjReaderCases : public ::testing::TestWithParam<ObjCase> {};
+
+TEST_P(ObjReaderCases, ReadOrSayWhatIsWrong) {
+  const std::string text = GetParam().obj;
+  const std::string mtl = kMaterials;
+  std::vector<NamedBytes> files = {NamedBytes{"m.mtl", std::vector<uint8_t>(mtl.begin(), mtl.end())}};
+  ReadResult r;
+  bool ok = ReadObjModel(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 1.0f / 50.0f, FilesOf(files), r);
+  if (*GetParam().says) {
+    EXPECT_FALSE(ok);
+    EXPECT_NE(r.error.find(GetParam().says), std::string::npos) << r.error;
+    return;
+  }
+  ASSERT_TRUE(ok) << r.error;
+  if (std::string(GetParam().name) != "QuadOfAGroupUnderTheBody") return;
+  ASSERT_EQ(r.model.submodels.size(), 2u);
+  EXPECT_EQ(r.model.submodels[1].parent, 0);
+  EXPECT_EQ(r.model.textures, std::vector<std::string>{"RBOT061"});
+  EXPECT_EQ(r.model.submodels[0].triangles[0].colour, 31 << 10);
+  // The quad's fan, each triangle a, c, b; vt v counts up, the file's down.
+  ASSERT_EQ(r.model.submodels[1].triangles.size(), 2u);
+  const BuildTriangle& t = r.model.submodels[1].triangles[1];
+  const PofVector& c = r.model.submodels[1].points[static_cast<size_t>(t.corners[1].point)];
+  EXPECT_EQ(std::make_tuple(c.x, c.y, t.corners[1].u, t.corners[1].v), std::make_tuple(0, kUnit, 0, kUnit));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjReaderCases, ::testing::ValuesIn(kObjCases),
+                         [](const ::testing::TestParamInfo<ObjCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
