@@ -116,3 +116,13 @@ int FuzzHxmFile(const uint8_t* data, size_t size);
 // pig_models: a registered Descent 1 PIG, its textures named from its own
 // bitmap table.
 int FuzzPigModels(const uint8_t* data, size_t size);
+
+// gltf_reader: a .glb when the input begins with its magic "glTF", else a
+// .gltf's JSON; no file lies beside it. What it reads must be a model
+// whose every index names what it should (CheckBuildModel).
+int FuzzGltfReader(const uint8_t* data, size_t size);
+
+// obj_reader: an .obj, then kFuzzMtlMark and the material library that
+// every mtllib names (none without the mark). Checked as above.
+int FuzzObjReader(const uint8_t* data, size_t size);
+const char kFuzzMtlMark[] = "\n#MTL#\n";
