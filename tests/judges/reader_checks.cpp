@@ -24,8 +24,10 @@
 #include <sstream>
 
 #include "dll/plugin/exports.h"
+#include "dll/pof/bytecode_walk.h"
 #include "dll/records/records.h"
 #include "poftool/archive/pof_file.h"
+#include "poftool/build/engine_rules.h"
 #include "poftool/export/obj_writer.h"
 #include "poftool/model_textures.h"
 #include "poftool/paths.h"
@@ -1156,5 +1158,84 @@ INSTANTIATE_TEST_SUITE_P(
                       {"gallery", "--hog", "game.hog", "--pig", "game.pig", "-o", "g", "--size", "32"},
                       "poftool: ro?[31mb.pof: refused as a folder name"}),
     [](const testing::TestParamInfo<ShownNameCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- Models made in Blender, built back into the game ----
+
+// Whether the built file's bytecode, walked from its start, sorts faces
+// by a plane (SORTNORM, opcode 4).
+bool SortsByAPlane(const PofFile& model) {
+  ByteReader stream(model.bytecode.data(), static_cast<uint32_t>(model.bytecode.size()));
+  PofInstruction in;
+  while (NextInstruction(stream, in))
+    if (in.opcode == 4) return true;
+  return false;
+}
+
+// tests/judges/blender_models.py makes a textured robot with two turning
+// arms, five state actions and two gun empties, and a ring (not convex) of
+// two flat colours, with Blender's own exporters; poftool builds each, and
+// the file keeps every rule, fits 32 KB and imports through the plug-in.
+TEST(Blender, ModelsMadeInBlenderBuildIntoTheGame) {
+  TempDir dir;
+  RunResult made = RunIn(dir.Path(), {"blender", "-b", "--factory-startup", "--python-exit-code", "1", "--python",
+                                      std::string(POFIMPORT_SOURCE_DIR) + "/tests/judges/blender_models.py", "--",
+                                      dir.Path()});
+  ASSERT_EQ(made.exitCode, 0) << "Blender cannot make the models (scripts/setup.sh installs blender):\n"
+                              << made.out << made.err;
+  std::map<std::string, PofFile> built;
+  for (const std::string model : {"robot.glb", "ring.glb", "ring.obj"}) {
+    SCOPED_TRACE(model);
+    const std::string out = StemOfName(model) + "-" + LowerExtension(model) + ".pof";
+    RunResult r = RunIn(dir.Path(), {Poftool(), "build", model, "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote " + out + "\n");
+    Bytes bytes;
+    ASSERT_TRUE(ReadBytesFromFile(dir.File(out), bytes));
+    PofFile pof;
+    std::string error;
+    ASSERT_TRUE(ReadPofFile(bytes.data(), static_cast<uint32_t>(bytes.size()), pof, error)) << error;
+    EXPECT_EQ(CheckBuiltModel(pof), "");
+    EXPECT_LE(bytes.size(), kGameMaxModelBytes);
+    ImportOutcome imported = ImportBytes(bytes);
+    EXPECT_EQ(imported.result, 1);
+    ASSERT_NE(FindDelivery(imported, kFacesMessage), nullptr);
+    EXPECT_GT(FindDelivery(imported, kFacesMessage)->count, 0);
+    built[model] = pof;
+  }
+  const PofFile& robot = built["robot.glb"];
+  ASSERT_EQ(robot.submodels.size(), 3u);
+  EXPECT_EQ(robot.submodels[1].parent, 0);
+  EXPECT_EQ(robot.submodels[2].parent, 0);
+  // "arm left" is Blender's +X, the game's -X (its right, seen from the front).
+  EXPECT_EQ(robot.submodels[1].offset.x, -98304);
+  EXPECT_EQ(robot.textures, std::vector<std::string>{"RBOT061"});
+  ASSERT_EQ(robot.guns.size(), 2u);
+  for (const PofGun& g : robot.guns) {
+    EXPECT_EQ(g.submodel, g.id + 1) << "gun " << g.id;
+    // Forward: Blender's -Y, the game's +Z; at the arm's front end.
+    EXPECT_NEAR(g.direction.z, 65536, 2) << "gun " << g.id;
+    EXPECT_NEAR(g.point.z, 49152, 2) << "gun " << g.id;
+  }
+  // The states' turns of the arms about their X: the game's pitch.
+  ASSERT_TRUE(robot.hasAnimation);
+  const double degrees[5] = {0, -20, -45, -10, 15};
+  for (size_t state = 0; state < 5; ++state) {
+    const int expected = static_cast<int>(std::lround(degrees[state] * 65536.0 / 360.0));
+    EXPECT_NEAR(robot.animation[state][1].pitch, expected, 2) << "state " << state;
+    EXPECT_NEAR(robot.animation[state][2].pitch, state == 4 ? -expected : expected, 2) << "state " << state;
+    EXPECT_EQ(robot.animation[state][1].heading, 0) << "state " << state;
+  }
+  for (const std::string model : {"ring.glb", "ring.obj"}) {
+    SCOPED_TRACE(model);
+    const PofFile& ring = built[model];
+    EXPECT_EQ(ring.submodels.size(), 1u);
+    EXPECT_TRUE(ring.textures.empty());
+    EXPECT_TRUE(SortsByAPlane(ring)) << "a ring's faces see one another: its tree sorts them";
+  }
+}
 
 }  // namespace
