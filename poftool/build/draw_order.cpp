@@ -264,7 +264,8 @@ struct Builder {
         node.leaf = false;
         node.plane = plane;
         node.normal = normal;
-        node.point = points[size_t(polygons[size_t(items[best].index)].corners[0].point)];
+        // The splitter's first corner, taken before its own side could cut it.
+        node.point = ToFixed(plane.point);
         node.front = f;
         node.back = b;
         return self;

@@ -248,6 +248,9 @@ std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std
         bool found = false;
         for (const SurfaceTriangle& u : b.triangles)
           for (const SurfaceCorner& k : u.corners) found = found || SameCorner(c, k);
+        // A needle of a cut polygon too thin to keep leaves its tip just
+        // beside the built surface.
+        for (const SurfaceTriangle& u : b.triangles) found = found || OnTriangle(u, c);
         if (!found) return which + ": corner " + Describe(c) + " is missing";
       }
     }
