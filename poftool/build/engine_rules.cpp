@@ -9,6 +9,7 @@
 namespace {
 
 const int kMaxWalkDepth = 256;
+const double kShortestSide = 256.0;  // 16.16 units
 
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
 std::string At(uint32_t p) { return " at byte " + std::to_string(p) + " of the bytecode"; }
@@ -276,9 +277,14 @@ std::string CheckBuiltModel(const PofFile& model) {
       const Vec3d edge = ToVec(points[size_t(p.points[(i + 1) % m])]) - a;
       const double length = Length(edge);
       if (!(length > 0)) return which + " repeats a corner";
+      // An edge this short has no direction to tell an outside by: its
+      // corners are integers.
+      if (length < kShortestSide) continue;
       for (size_t j = 0; j < m; ++j) {
         const double inside = Dot(Cross(edge, ToVec(points[size_t(p.points[j])]) - a), plane.normal) / length;
-        if (inside < -kOnPlaneEpsilon) return which + " is not convex (corner " + std::to_string(j) + ")";
+        if (inside < -kOnPlaneEpsilon)
+          return which + " is not convex (corner " + std::to_string(j) + " outside side " + std::to_string(i) + " by " +
+                 std::to_string(-inside) + ", the side " + std::to_string(length) + " long)";
       }
     }
     for (const Side& side : walk.sidesOf[k]) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dll/common/byte_reader.h"
+#include "dll/pof/bytecode_walk.h"
 #include "poftool/archive/game_model_file.h"
 #include "poftool/build/engine_rules.h"
 #include "poftool/build/model_compiler.h"
@@ -69,6 +71,18 @@ std::vector<SharedModel> LoadSharedModels(std::string& skipped) {
     out.push_back(m);
   }
   return out;
+}
+
+// Polygons and sorting planes in the plug-in's walk of the bytecode.
+std::pair<int, int> PolygonsAndPlanes(const PofFile& file) {
+  std::pair<int, int> n = {0, 0};
+  ByteReader stream(file.bytecode.data(), uint32_t(file.bytecode.size()));
+  PofInstruction in;
+  while (NextInstruction(stream, in)) {
+    n.first += in.opcode == kOpFlatPolygon || in.opcode == kOpTexturedPolygon;
+    n.second += in.opcode == 4;
+  }
+  return n;
 }
 
 bool SameVector(const PofVector& a, const PofVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
@@ -135,7 +149,9 @@ TEST(SharedModelsRebuilt, KeepTheRulesImportAndShowTheSameSurface) {
       worst = ratio;
       worstName = m.name;
     }
-    std::printf("  %-28s %6zu -> %6zu bytes (%.2f)\n", m.name.c_str(), m.bytes, bytes.size(), ratio);
+    const auto before = PolygonsAndPlanes(m.file), after = PolygonsAndPlanes(again);
+    std::printf("  %-28s %6zu -> %6zu bytes (%.2f), polygons %4d -> %4d, planes %3d -> %3d\n", m.name.c_str(), m.bytes,
+                bytes.size(), ratio, before.first, after.first, before.second, after.second);
   }
   std::printf("%zu models: %zu bytes rebuilt from %zu (%.3f); worst %.2f (%s); slowest %.3f s (%s)%s%s\n",
               models.size(), builtTotal, originalTotal, double(builtTotal) / double(originalTotal), worst,
