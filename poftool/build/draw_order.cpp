@@ -25,10 +25,10 @@ struct Builder {
   std::vector<Plane> planes;       // per polygon, as stored
   std::vector<PofVector> normals;  // per polygon, as stored
   std::map<std::tuple<int32_t, int32_t, int32_t>, int32_t> pointIndex;
-  bool mayCut = true;
+  size_t maxCuts = SIZE_MAX;
 
-  Builder(std::vector<PofVector>& p, std::vector<BuildPolygon>& g, const std::vector<DrawCall>& c, bool cut)
-      : points(p), polygons(g), calls(c), mayCut(cut) {
+  Builder(std::vector<PofVector>& p, std::vector<BuildPolygon>& g, const std::vector<DrawCall>& c, size_t cuts)
+      : points(p), polygons(g), calls(c), maxCuts(cuts) {
     for (size_t i = 0; i < points.size(); ++i)
       pointIndex.emplace(std::make_tuple(points[i].x, points[i].y, points[i].z), int32_t(i));
     for (const BuildPolygon& polygon : polygons) AddPlane(polygon);
@@ -231,7 +231,7 @@ struct Builder {
             ++back;
           }
         }
-        if (ruled || front == 0 || back == 0 || (cuts > 0 && !mayCut)) continue;
+        if (ruled || front == 0 || back == 0 || cuts > maxCuts) continue;
         double cost = kCutCost * double(cuts) + std::fabs(double(front) - double(back));
         if (best == items.size() || cost < bestCost) {
           best = c;
@@ -290,8 +290,8 @@ bool StoredPolygonPlane(const std::vector<PofVector>& points, const BuildPolygon
 }
 
 std::vector<DrawNode> BuildDrawTree(std::vector<PofVector>& points, std::vector<BuildPolygon>& polygons,
-                                    const std::vector<DrawCall>& calls, bool mayCut) {
-  Builder builder(points, polygons, calls, mayCut);
+                                    const std::vector<DrawCall>& calls, size_t maxCuts) {
+  Builder builder(points, polygons, calls, maxCuts);
   std::vector<DrawItem> items;
   for (size_t i = 0; i < polygons.size(); ++i) items.push_back(DrawItem{false, int32_t(i)});
   for (size_t i = 0; i < calls.size(); ++i) items.push_back(DrawItem{true, int32_t(i)});

@@ -12,7 +12,7 @@
 namespace {
 
 // The bytecode's opcodes (the engines' interpreter).
-const int16_t kOpEof = 0, kOpFlat = 2, kOpTextured = 3, kOpSortNorm = 4, kOpSubcall = 6, kOpDefpStart = 7;
+const int16_t kOpEof = 0, kOpFlat = 2, kOpTextured = 3, kOpSortNorm = 4, kOpSubcall = 6, kOpDefpStart = 7, kOpGlow = 8;
 
 size_t Padded(size_t bytes) { return (bytes + 3) / 4 * 4; }
 
@@ -125,6 +125,10 @@ void EmitPolygon(Emitter& e, const Part& part, const BuildPolygon& polygon, cons
   if (polygon.corners.size() < 3 || !StoredPolygonPlane(part.points, polygon, normal, plane)) return;
   const bool textured = polygon.texture >= 0;
   const size_t n = polygon.corners.size();
+  if (polygon.glow >= 0) {
+    e.I16(kOpGlow);
+    e.I16(polygon.glow);
+  }
   e.I16(textured ? kOpTextured : kOpFlat);
   e.I16(int32_t(n));
   e.Vector(part.points[size_t(polygon.corners[0].point)]);
@@ -266,9 +270,13 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   size_t dropped = 0;
   std::vector<size_t> codeOffset(n, 0);
   std::vector<uint8_t> bytecode;
-  bool lastAttemptUncut = false;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-  const bool mayCut = attempt == 0;
+  bool orderCut = false;
+  // Unlimited cuts first; a model that does not fit then tries planes of
+  // few cuts, then of none.
+  const size_t kCutBudgets[] = {SIZE_MAX, 2, 0};
+  for (size_t attempt = 0; attempt < 3; ++attempt) {
+  const size_t maxCuts = kCutBudgets[attempt];
+  const bool mayCut = attempt < 2;
   parts.assign(n, Part());
   dropped = 0;
   bytecode.clear();
@@ -282,6 +290,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       p.corners.assign(t.corners, t.corners + 3);
       p.texture = t.texture;
       p.colour = t.texture >= 0 ? 0 : t.colour;
+      p.glow = t.glow < 0 ? -1 : t.glow;
       if (!(Length(WindingNormal(part.points, p.corners)) > 0)) {
         ++dropped;
         continue;
@@ -301,7 +310,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       }
       part.calls.push_back(call);
     }
-    part.tree = BuildDrawTree(part.points, part.polygons, part.calls, mayCut);
+    part.tree = BuildDrawTree(part.points, part.polygons, part.calls, maxCuts);
     KeepUsedPoints(part);
   }
   // Point numbers in bytecode order, submodel by submodel.
@@ -311,7 +320,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     total += int32_t(parts[i].points.size());
   }
   if (size_t(total) > kGameMaxPoints && mayCut) {
-    lastAttemptUncut = true;
+    orderCut = true;
     continue;
   }
   if (size_t(total) > kGameMaxPoints)
@@ -333,14 +342,14 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   }
   // The header and tables take some 400 bytes more.
   if (bytecode.size() + TableBytes(model, file.textures) <= kGameMaxModelBytes) break;
-  lastAttemptUncut = true;
+  orderCut = true;
   if (mayCut) continue;
   return error = "a model of " + Count(bytecode.size(), "bytes") + " of bytecode alone, the games read at most " +
                    std::to_string(kGameMaxModelBytes), false;
   }
   if (dropped > 0) notes.push_back(Count(dropped, "triangles") + " of no area left out (they show nothing)");
-  if (parts.size() == n && !parts.empty() && lastAttemptUncut)
-    notes.push_back("the drawing order left without cut polygons, which would not fit the engines' " +
+  if (parts.size() == n && !parts.empty() && orderCut)
+    notes.push_back("the drawing order left with fewer cut polygons than it needs, which would not fit the engines' " +
                     std::to_string(kGameMaxModelBytes) + " bytes: the software renderer may draw some far polygons over near ones");
   for (size_t i = 0; i < n; ++i) {
     const size_t end = size_t(parts[i].start) + parts[i].points.size();

@@ -19,6 +19,7 @@ struct Decompiler {
   std::string error;
   std::vector<int32_t> start;  // per submodel: the point number of its list's first point, -1 before one
   std::vector<bool> visited;   // instruction positions met, so that a shared block counts once
+  int16_t glow = -1;           // of a GLOW, for the next polygon
 
   bool Fail(const std::string& what) {
     if (error.empty()) error = what;
@@ -82,8 +83,10 @@ struct Decompiler {
             t.corners[2] = corners[k];
             t.texture = op == 3 ? texture : -1;
             t.colour = op == 3 ? 0 : uint16_t(texture);
+            t.glow = glow;
             s.triangles.push_back(t);
           }
+          glow = -1;
           break;
         }
         case 4: {
@@ -108,7 +111,7 @@ struct Decompiler {
           break;
         }
         case 8:
-          if (!r.Skip(2)) return Fail("a glow cut short at byte " + std::to_string(at));
+          if (!r.ReadInt16(glow)) return Fail("a glow cut short at byte " + std::to_string(at));
           break;
         default:
           return Fail("opcode " + std::to_string(op) + " at byte " + std::to_string(at));
@@ -167,9 +170,10 @@ std::vector<SurfacePatch> ModelSurface(const BuildModel& model) {
         st.corners[k].u = t.texture >= 0 ? c.u : 0;
         st.corners[k].v = t.texture >= 0 ? c.v : 0;
       }
-      const std::string material = t.texture >= 0 && size_t(t.texture) < model.textures.size()
+      const std::string shown = t.texture >= 0 && size_t(t.texture) < model.textures.size()
                                        ? model.textures[size_t(t.texture)]
                                        : "colour " + std::to_string(t.colour);
+      const std::string material = t.glow >= 0 ? shown + " glow " + std::to_string(t.glow) : shown;
       SurfacePatch& patch = byMaterial[material];
       patch.submodel = int32_t(i);
       patch.material = material;

@@ -12,7 +12,8 @@
 
 // `file`'s model as the engines draw it (the walk from byte 0, into every
 // sorting side and call): each submodel's points from its DEFP_START (or
-// DEFPOINTS), each polygon fanned into triangles (p0, pk-1, pk) on the
+// DEFPOINTS), each polygon fanned into triangles (p0, pk-1, pk), with the
+// glow number of a GLOW just before it, on the
 // submodel whose code holds it, its point numbers made the submodel's own;
 // the submodels' parents and offsets, the guns and the animation from the
 // tables; textures as named. False, with `error`, for bytecode that names
@@ -31,7 +32,7 @@ struct SurfaceTriangle {
 // The triangles of one submodel that show one texture (by name) or colour.
 struct SurfacePatch {
   int32_t submodel = 0;
-  std::string material;  // the texture's name, or "colour N"
+  std::string material;  // the texture's name, or "colour N", and " glow N" for a glowing one
   std::vector<SurfaceTriangle> triangles;
 };
 

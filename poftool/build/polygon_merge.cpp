@@ -118,7 +118,7 @@ std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,
         for (uint32_t t : found->second) {
           if (used[t]) continue;
           const BuildPolygon& tri = triangles[t];
-          if (tri.texture != poly.texture || (!textured && tri.colour != poly.colour)) continue;
+          if (tri.texture != poly.texture || (!textured && tri.colour != poly.colour) || tri.glow != poly.glow) continue;
           // The neighbour's corners b, a and its third one c, in its winding.
           int at = 0;
           while (tri.corners[size_t(at)].point != b.point) ++at;
