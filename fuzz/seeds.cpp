@@ -306,6 +306,7 @@ int main(int argc, char** argv) {
       {"ham", HamSeeds()},
       {"hxm", HxmSeeds()},
       {"pig_models", PigModelSeeds()},
+      {"compiler", PofFileSeeds()},
   };
   // A corpus for every target and none for a target that is not there.
   for (const FuzzTarget& target : FuzzTargets()) {

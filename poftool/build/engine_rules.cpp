@@ -9,6 +9,8 @@
 namespace {
 
 const int kMaxWalkDepth = 256;
+// Far more than a model of 32 KB holds, each instruction walked once.
+const size_t kMaxWalkSteps = 1u << 16;
 const double kShortestSide = 256.0;  // 16.16 units
 
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
@@ -45,6 +47,7 @@ struct Walk {
   std::vector<Side> sides;
   std::vector<bool> textureUsed;
   bool full = false;  // the built model's rules too
+  size_t steps = 0;   // instructions walked: sides that share blocks could double at every level
 
   explicit Walk(const PofFile& m) : model(m) {
     calls.assign(m.submodels.size(), 0);
@@ -69,6 +72,7 @@ struct Walk {
     for (;;) {
       const uint32_t at = r.position;
       int16_t op = 0;
+      if (++steps > kMaxWalkSteps) return Fail("a walk of more than " + std::to_string(kMaxWalkSteps) + " instructions" + At(at));
       if (!r.ReadInt16(op)) return Fail("the bytecode ends without an EOF" + At(at));
       if (op == 0) return true;
       int16_t n = 0;

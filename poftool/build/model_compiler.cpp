@@ -236,6 +236,16 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
         origin[i] = origin[size_t(model.submodels[i].parent)] + ToVec(model.submodels[i].offset);
         placed[i] = true;
       }
+  // The engines' 16.16 numbers reach 32767 units; so must every point at
+  // rest, with room for its rounding.
+  const double kFarthest = 32767.0 * 65536.0;
+  for (size_t i = 0; i < n; ++i) {
+    double far = Length(origin[i]);
+    for (const PofVector& p : model.submodels[i].points) far = std::max(far, Length(ToVec(p) + origin[i]));
+    if (far > kFarthest)
+      return error = "submodel " + std::to_string(i) + " reaches " + std::to_string(long(far / 65536.0)) +
+                     " units from the model's origin, the games' numbers reach 32767", false;
+  }
   auto inSubtree = [&](size_t d, size_t top) {
     for (size_t k = d, steps = 0; steps <= n; ++steps) {
       if (k == top) return true;

@@ -10,6 +10,7 @@
 namespace {
 
 const int kMaxDepth = 256;
+const size_t kMaxSteps = 1u << 16;
 
 bool ReadVector(ByteReader& r, PofVector& v) { return r.ReadInt32(v.x) && r.ReadInt32(v.y) && r.ReadInt32(v.z); }
 
@@ -20,6 +21,7 @@ struct Decompiler {
   std::vector<int32_t> start;  // per submodel: the point number of its list's first point, -1 before one
   std::vector<bool> visited;   // instruction positions met, so that a shared block counts once
   int16_t glow = -1;           // of a GLOW, for the next polygon
+  size_t steps = 0;            // instructions walked: shared sides could double at every level
 
   bool Fail(const std::string& what) {
     if (error.empty()) error = what;
@@ -34,6 +36,7 @@ struct Decompiler {
     for (;;) {
       const uint32_t at = r.position;
       int16_t op = 0, n = 0;
+      if (++steps > kMaxSteps) return Fail("a walk of more than " + std::to_string(kMaxSteps) + " instructions");
       if (!r.ReadInt16(op)) return Fail("no EOF before the end of the bytecode");
       if (op == 0) return true;
       const bool again = at < visited.size() && visited[at];
@@ -148,7 +151,7 @@ bool DecompileModel(const PofFile& file, BuildModel& model, std::string& error) 
   model.hasAnimation = file.hasAnimation;
   model.animation = file.animation;
   Decompiler d{file, model, "", std::vector<int32_t>(file.submodels.size(), -1),
-               std::vector<bool>(file.bytecode.size(), false)};
+               std::vector<bool>(file.bytecode.size(), false), -1, 0};
   if (!d.Block(0, 0, 0)) {
     error = d.error;
     model = BuildModel();
