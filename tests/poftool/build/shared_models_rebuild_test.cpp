@@ -1,8 +1,9 @@
 // Every model of the shared game data (the shareware HOG's 45, the demo
-// HAM's 71), taken back to a BuildModel and compiled again: the file keeps
-// every rule of a built model, reads back, imports through the plug-in,
-// shows the same surface with the same submodel tree, guns and animation,
-// and fits the engines' 32 KB. The sizes against the originals are printed.
+// HAM's 71), which keeps the engines' limits, taken back to a BuildModel
+// and compiled again: the file keeps every rule of a built model, reads
+// back, imports through the plug-in, shows the same surface with the same
+// submodel tree, guns and animation, and fits the engines' 32 KB. The
+// sizes against the originals are printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +97,8 @@ TEST(SharedModelsRebuilt, KeepTheRulesImportAndShowTheSameSurface) {
   std::string worstName, slowestName;
   for (const SharedModel& m : models) {
     SCOPED_TRACE(m.name);
+    // The game's own files keep the engines' limits (what the HXM writer asks).
+    EXPECT_EQ(CheckEngineLimits(m.file), "");
     BuildModel source;
     std::string error;
     ASSERT_TRUE(DecompileModel(m.file, source, error)) << error;
