@@ -272,12 +272,14 @@ std::string CheckBuiltModel(const PofFile& model) {
     const Vec3d winding = WindingNormal(points, corners);
     if (!(Length(winding) > 0) || Dot(winding, plane.normal) < 0.999 * Length(winding))
       return which + " has a normal other than its winding's";
-    if (std::fabs(Distance(plane, ToVec(points[size_t(p.points[0])]))) > kOnPlaneEpsilon)
-      return which + " has its point off its plane";
+    // Flat against the plane of its winding; the stored normal, rounded to
+    // 16.16, may tilt that plane by its rounding.
+    const Plane own = {winding * (1.0 / Length(winding)), ToVec(points[size_t(p.points[0])])};
+    if (std::fabs(Distance(own, plane.point)) > kOnPlaneEpsilon) return which + " has its point off its plane";
     const size_t m = p.points.size();
     for (size_t i = 0; i < m; ++i) {
       const Vec3d a = ToVec(points[size_t(p.points[i])]);
-      if (std::fabs(Distance(plane, a)) > kOnPlaneEpsilon) return which + " is not planar (corner " + std::to_string(i) + ")";
+      if (std::fabs(Distance(own, a)) > kOnPlaneEpsilon) return which + " is not planar (corner " + std::to_string(i) + ")";
       const Vec3d edge = ToVec(points[size_t(p.points[(i + 1) % m])]) - a;
       const double length = Length(edge);
       if (!(length > 0)) return which + " repeats a corner";

@@ -212,6 +212,11 @@ void KeepUsedPoints(Part& part) {
   part.points.swap(kept);
 }
 
+bool HasArea(const std::vector<PofVector>& points, const BuildTriangle& t) {
+  const std::vector<BuildCorner> corners(t.corners, t.corners + 3);
+  return Length(WindingNormal(points, corners)) > 0;
+}
+
 Vec3d Centre(const std::vector<Vec3d>& points) {
   Vec3d sum = {0, 0, 0};
   for (const Vec3d& p : points) sum = sum + p;
@@ -259,7 +264,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   std::vector<bool> used(model.textures.size(), false);
   for (const BuildSubmodel& s : model.submodels)
     for (const BuildTriangle& t : s.triangles)
-      if (t.texture >= 0) used[size_t(t.texture)] = true;
+      if (t.texture >= 0 && HasArea(s.points, t)) used[size_t(t.texture)] = true;
   std::vector<int32_t> textureNumber(model.textures.size(), -1);
   for (size_t i = 0; i < model.textures.size(); ++i)
     if (used[i]) {
@@ -301,7 +306,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       p.texture = t.texture;
       p.colour = t.texture >= 0 ? 0 : t.colour;
       p.glow = t.glow < 0 ? -1 : t.glow;
-      if (!(Length(WindingNormal(part.points, p.corners)) > 0)) {
+      if (!HasArea(part.points, t)) {
         ++dropped;
         continue;
       }

@@ -182,7 +182,14 @@ std::vector<SurfacePatch> ModelSurface(const BuildModel& model) {
       patch.material = material;
       patch.triangles.push_back(st);
     }
-    for (auto& entry : byMaterial) patches.push_back(entry.second);
+    for (auto& entry : byMaterial) {
+      bool area = false;
+      for (const SurfaceTriangle& t : entry.second.triangles) {
+        Vec3d normal;
+        area = area || Area2(t, normal) > 0;
+      }
+      if (area) patches.push_back(entry.second);
+    }
   }
   return patches;
 }
@@ -208,8 +215,9 @@ bool OnTriangle(const SurfaceTriangle& t, const SurfaceCorner& c) {
   const double wa = Dot(Cross(d - b, p - b), n) / area2;
   const double wb = Dot(Cross(a - d, p - d), n) / area2;
   const double wc = 1.0 - wa - wb;
-  const double slack = kSurfacePositionTolerance / std::sqrt(area2);
-  if (wa < -slack || wb < -slack || wc < -slack) return false;
+  // A weight is the distance from the opposite side over the height there.
+  const double k = kSurfacePositionTolerance / area2;
+  if (wa < -k * Length(d - b) || wb < -k * Length(a - d) || wc < -k * Length(b - a)) return false;
   const double u = wa * t.corners[0].u + wb * t.corners[1].u + wc * t.corners[2].u;
   const double v = wa * t.corners[0].v + wb * t.corners[1].v + wc * t.corners[2].v;
   return std::fabs(u - c.u) <= 4 * kSurfaceUvTolerance && std::fabs(v - c.v) <= 4 * kSurfaceUvTolerance;
@@ -233,21 +241,25 @@ std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std
     const std::string which = "submodel " + std::to_string(a.submodel) + ", " + a.material;
     if (a.submodel != b.submodel || a.material != b.material)
       return which + " against submodel " + std::to_string(b.submodel) + ", " + b.material;
-    double areaA = 0, areaB = 0;
+    double areaA = 0, areaB = 0, perimeter = 0;
     Vec3d sumA = {0, 0, 0}, sumB = {0, 0, 0};
     for (const SurfaceTriangle& t : a.triangles) {
       Vec3d n;
       areaA += Area2(t, n);
       sumA = sumA + n;
+      for (int k = 0; k < 3; ++k) perimeter += Length(t.corners[(k + 1) % 3].position - t.corners[k].position);
     }
+    // Twice the area within the position tolerance of the edges: what a
+    // needle too thin to keep may take with it.
+    const double band = 2 * kSurfacePositionTolerance * perimeter;
     for (const SurfaceTriangle& t : b.triangles) {
       Vec3d n;
       areaB += Area2(t, n);
       sumB = sumB + n;
     }
-    if (std::fabs(areaA - areaB) > kSurfaceAreaTolerance * areaA)
+    if (std::fabs(areaA - areaB) > kSurfaceAreaTolerance * areaA + band)
       return which + ": area " + std::to_string(areaB / areaA) + " times the original's";
-    if (Length(sumA - sumB) > kSurfaceAreaTolerance * areaA) return which + ": the triangles face other ways";
+    if (Length(sumA - sumB) > kSurfaceAreaTolerance * areaA + band) return which + ": the triangles face other ways";
     for (const SurfaceTriangle& t : a.triangles) {
       Vec3d normal;
       if (!(Area2(t, normal) > 0)) continue;

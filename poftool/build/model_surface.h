@@ -36,8 +36,8 @@ struct SurfacePatch {
   std::vector<SurfaceTriangle> triangles;
 };
 
-// The surface of `model`, one patch per submodel and material, in
-// submodel then material order. Triangles of no area stay: a polygon with
+// The surface of `model`, one patch per submodel and material that shows
+// any area, in submodel then material order. Triangles of no area stay: a polygon with
 // a corner along a straight side fans into one, and it holds that corner.
 std::vector<SurfacePatch> ModelSurface(const BuildModel& model);
 
@@ -47,7 +47,8 @@ const double kSurfacePositionTolerance = 64.0;
 // u,v within which two corners are the same (1/16 of a 64-texel texel).
 const double kSurfaceUvTolerance = 64.0;
 // The share by which two patches' areas, and their summed area normals
-// (their orientation), may differ.
+// (their orientation), may differ, beyond the area within the position
+// tolerance of the original's edges (a needle of a cut, too thin to keep).
 const double kSurfaceAreaTolerance = 1e-4;
 
 // Empty when `built` shows what `original` shows: the same patches; in

@@ -68,15 +68,14 @@ bool Convex(const std::vector<PofVector>& points, const std::vector<BuildCorner>
 }
 
 // A polygon the engines draw as the triangles it joins: on the plane of
-// its own winding normal as the file stores it (within half the epsilon,
-// leaving the rest to cuts), convex, and still facing as it started.
+// its own winding normal (within half the epsilon, leaving the rest to
+// cuts), convex, and still facing as it started.
 bool Acceptable(const std::vector<PofVector>& points, const std::vector<BuildCorner>& corners, Vec3d start) {
   Plane exact;
   if (!PolygonPlane(points, corners, exact) || Dot(exact.normal, start) < 0.99) return false;
-  const Plane stored = {ToVec(ToFixedUnit(exact.normal)) * (1.0 / 65536.0), exact.point};
   for (const BuildCorner& c : corners)
-    if (std::fabs(Distance(stored, ToVec(points[size_t(c.point)]))) > kOnPlaneEpsilon / 2) return false;
-  return Convex(points, corners, stored.normal);
+    if (std::fabs(Distance(exact, ToVec(points[size_t(c.point)]))) > kOnPlaneEpsilon / 2) return false;
+  return Convex(points, corners, exact.normal);
 }
 
 bool SameCorner(const BuildCorner& a, const BuildCorner& b, bool textured) {
