@@ -28,6 +28,9 @@
 #include "poftool/archive/pof_file.h"
 #include "poftool/archive/rle.h"
 #include "poftool/build/build_readers.h"
+#include "poftool/build/engine_rules.h"
+#include "poftool/build/model_compiler.h"
+#include "poftool/build/model_surface.h"
 #include "poftool/export/gltf_writer.h"
 #include "poftool/export/obj_writer.h"
 #include "poftool/export/tinygltf.h"
@@ -760,6 +763,35 @@ int FuzzRleCode(const uint8_t* data, size_t size) {
   }
   std::free(row);
   std::free(pixels);
+  return 0;
+}
+
+int FuzzCompiler(const uint8_t* data, size_t size) {
+  const char* target = "compiler";
+  if (size > 0xFFFFFFFFu) return 0;
+  PofFile file;
+  BuildModel source;
+  std::string error;
+  if (!ReadPofFile(data, static_cast<uint32_t>(size), file, error) || !DecompileModel(file, source, error)) return 0;
+  PofFile built;
+  std::vector<std::string> notes;
+  if (!CompileModel(source, built, notes, error)) {
+    REQUIRE(!error.empty(), "a refused model without a message");
+    REQUIRE(built.bytecode.empty() && built.submodels.empty(), "a refused model left a file");
+    return 0;
+  }
+  const std::string broken = CheckBuiltModel(built);
+  REQUIRE(broken.empty(), "a built model that breaks a rule: " + broken);
+  Bytes bytes;
+  REQUIRE(WritePofFile(built, bytes, error), "a built model that cannot be written: " + error);
+  REQUIRE(bytes.size() <= kGameMaxModelBytes, "a built file beyond 32 KB");
+  PofFile again;
+  REQUIRE(ReadPofFile(bytes.data(), static_cast<uint32_t>(bytes.size()), again, error),
+          "a built file that does not read: " + error);
+  BuildModel back;
+  REQUIRE(DecompileModel(again, back, error), "a built file whose bytecode cannot be walked: " + error);
+  const std::string difference = CompareSurfaces(ModelSurface(source), ModelSurface(back));
+  REQUIRE(difference.empty(), "a built file that shows another surface: " + difference);
   return 0;
 }
 

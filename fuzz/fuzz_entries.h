@@ -100,6 +100,11 @@ Bytes PackRleCode(uint32_t width, uint32_t height, bool bigRowSizes, const Bytes
 // plug-in's own walk finds the model's bytecode unchanged (in version 8
 // every chunk behind the first at a 4-byte offset).
 int FuzzPofFile(const uint8_t* data, size_t size);
+
+// compiler: the input is a model file; its model (DecompileModel), when it
+// has one, compiled again: either refused with a reason, or a file of every
+// rule of a built model, read back and showing the same surface.
+int FuzzCompiler(const uint8_t* data, size_t size);
 // The readers of game data (poftool/archive/game_data.h), each on a file of its
 // kind, with the same checks: a refused file leaves nothing and says why;
 // a file read holds no more than its bytes (or, for an overlay, the game's

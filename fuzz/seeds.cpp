@@ -346,6 +346,7 @@ int main(int argc, char** argv) {
       {"ham", HamSeeds()},
       {"hxm", HxmSeeds()},
       {"pig_models", PigModelSeeds()},
+      {"compiler", PofFileSeeds()},
       {"gltf_reader", ConvertedSeeds(false)},
       {"obj_reader", ConvertedSeeds(true)},
   };

@@ -39,6 +39,7 @@ struct BuildPolygon {
   std::vector<BuildCorner> corners;
   int32_t texture = -1;
   uint16_t colour = 0;
+  int16_t glow = -1;
 };
 
 // A plane as the engines' facing test reads it: in front where

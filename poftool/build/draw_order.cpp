@@ -10,7 +10,7 @@ const int kFront = 1, kBack = 2;
 const double kSnapDistance = 4.0;  // 16.16 units
 const int kMaxDepth = 200;  // each plane is met once on a path; a bound all the same
 const size_t kMaxCandidates = 400;
-const double kCutCost = 1000.0;  // a cut polygon against a count of imbalance
+const double kCutCost = 20.0;  // a cut polygon against a count of imbalance  // a cut polygon against a count of imbalance
 
 int SideOf(const Plane& plane, Vec3d p) {
   double d = Distance(plane, p);
@@ -25,10 +25,10 @@ struct Builder {
   std::vector<Plane> planes;       // per polygon, as stored
   std::vector<PofVector> normals;  // per polygon, as stored
   std::map<std::tuple<int32_t, int32_t, int32_t>, int32_t> pointIndex;
-  bool mayCut = true;
+  size_t maxCuts = SIZE_MAX;
 
-  Builder(std::vector<PofVector>& p, std::vector<BuildPolygon>& g, const std::vector<DrawCall>& c, bool cut)
-      : points(p), polygons(g), calls(c), mayCut(cut) {
+  Builder(std::vector<PofVector>& p, std::vector<BuildPolygon>& g, const std::vector<DrawCall>& c, size_t cuts)
+      : points(p), polygons(g), calls(c), maxCuts(cuts) {
     for (size_t i = 0; i < points.size(); ++i)
       pointIndex.emplace(std::make_tuple(points[i].x, points[i].y, points[i].z), int32_t(i));
     for (const BuildPolygon& polygon : polygons) AddPlane(polygon);
@@ -145,10 +145,16 @@ struct Builder {
   // A piece whose new corners fell on one point loses the repeat; one
   // left with no area keeps no corners and is drawn as nothing.
   void Tidy(BuildPolygon& piece) const {
+    // By position: the submodel may hold a point twice.
+    auto same = [&](const BuildCorner& a, const BuildCorner& b) {
+      const PofVector& p = points[size_t(a.point)];
+      const PofVector& q = points[size_t(b.point)];
+      return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
     std::vector<BuildCorner> kept;
     for (const BuildCorner& c : piece.corners)
-      if (kept.empty() || kept.back().point != c.point) kept.push_back(c);
-    while (kept.size() > 1 && kept.back().point == kept.front().point) kept.pop_back();
+      if (kept.empty() || !same(kept.back(), c)) kept.push_back(c);
+    while (kept.size() > 1 && same(kept.back(), kept.front())) kept.pop_back();
     piece.corners.swap(kept);
     if (piece.corners.size() < 3 || !(Length(WindingNormal(points, piece.corners)) > 0)) piece.corners.clear();
   }
@@ -165,11 +171,14 @@ struct Builder {
       const BuildCorner& a = whole.corners[i];
       const BuildCorner& b = whole.corners[(i + 1) % n];
       Vec3d pa = ToVec(points[size_t(a.point)]), pb = ToVec(points[size_t(b.point)]);
-      int sa = SideOf(plane, pa), sb = SideOf(plane, pb);
+      // The cut itself goes by the exact sign, so that the pieces part the
+      // polygon without overlapping where it runs almost along the plane;
+      // the epsilon only said that it straddles.
+      const double da = Distance(plane, pa), db = Distance(plane, pb);
+      int sa = da > 0 ? kFront : da < 0 ? kBack : 0, sb = db > 0 ? kFront : db < 0 ? kBack : 0;
       if (sa != kBack) front.corners.push_back(a);
       if (sa != kFront) back.corners.push_back(a);
       if ((sa == kFront && sb == kBack) || (sa == kBack && sb == kFront)) {
-        double da = Distance(plane, pa), db = Distance(plane, pb);
         double t = da / (da - db);
         BuildCorner c;
         c.point = AddPoint(pa + (pb - pa) * t);
@@ -231,7 +240,7 @@ struct Builder {
             ++back;
           }
         }
-        if (ruled || front == 0 || back == 0 || (cuts > 0 && !mayCut)) continue;
+        if (ruled || front == 0 || back == 0 || cuts > maxCuts) continue;
         double cost = kCutCost * double(cuts) + std::fabs(double(front) - double(back));
         if (best == items.size() || cost < bestCost) {
           best = c;
@@ -264,7 +273,8 @@ struct Builder {
         node.leaf = false;
         node.plane = plane;
         node.normal = normal;
-        node.point = points[size_t(polygons[size_t(items[best].index)].corners[0].point)];
+        // The splitter's first corner, taken before its own side could cut it.
+        node.point = ToFixed(plane.point);
         node.front = f;
         node.back = b;
         return self;
@@ -289,8 +299,8 @@ bool StoredPolygonPlane(const std::vector<PofVector>& points, const BuildPolygon
 }
 
 std::vector<DrawNode> BuildDrawTree(std::vector<PofVector>& points, std::vector<BuildPolygon>& polygons,
-                                    const std::vector<DrawCall>& calls, bool mayCut) {
-  Builder builder(points, polygons, calls, mayCut);
+                                    const std::vector<DrawCall>& calls, size_t maxCuts) {
+  Builder builder(points, polygons, calls, maxCuts);
   std::vector<DrawItem> items;
   for (size_t i = 0; i < polygons.size(); ++i) items.push_back(DrawItem{false, int32_t(i)});
   for (size_t i = 0; i < calls.size(); ++i) items.push_back(DrawItem{true, int32_t(i)});

@@ -19,6 +19,7 @@
 // there is.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "poftool/build/build_geometry.h"
@@ -46,11 +47,11 @@ struct DrawNode {
 // The sorting tree of `polygons` and `calls`; node 0 is its root. Cut
 // polygons are replaced by their pieces in `polygons` (a piece where the
 // polygon was, the other at the end) and new points are added to `points`.
-// Without `mayCut` only planes that cut nothing divide a set (a model that
-// would not fit the engines' buffer otherwise): what they cannot order
-// becomes a leaf in the best order there is.
+// Only planes that cut at most `maxCuts` polygons divide a set (fewer for
+// a model that would not fit the engines' buffer otherwise): what they
+// cannot order becomes a leaf in the best order there is.
 std::vector<DrawNode> BuildDrawTree(std::vector<PofVector>& points, std::vector<BuildPolygon>& polygons,
-                                    const std::vector<DrawCall>& calls, bool mayCut = true);
+                                    const std::vector<DrawCall>& calls, size_t maxCuts = SIZE_MAX);
 
 // The plane of a polygon as the file stores it (normal rounded to 16.16,
 // through its first corner); false for a polygon of no area.

@@ -9,6 +9,9 @@
 namespace {
 
 const int kMaxWalkDepth = 256;
+// Far more than a model of 32 KB holds, each instruction walked once.
+const size_t kMaxWalkSteps = 1u << 16;
+const double kShortestSide = 256.0;  // 16.16 units
 
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
 std::string At(uint32_t p) { return " at byte " + std::to_string(p) + " of the bytecode"; }
@@ -44,6 +47,7 @@ struct Walk {
   std::vector<Side> sides;
   std::vector<bool> textureUsed;
   bool full = false;  // the built model's rules too
+  size_t steps = 0;   // instructions walked: sides that share blocks could double at every level
 
   explicit Walk(const PofFile& m) : model(m) {
     calls.assign(m.submodels.size(), 0);
@@ -68,6 +72,7 @@ struct Walk {
     for (;;) {
       const uint32_t at = r.position;
       int16_t op = 0;
+      if (++steps > kMaxWalkSteps) return Fail("a walk of more than " + std::to_string(kMaxWalkSteps) + " instructions" + At(at));
       if (!r.ReadInt16(op)) return Fail("the bytecode ends without an EOF" + At(at));
       if (op == 0) return true;
       int16_t n = 0;
@@ -267,18 +272,25 @@ std::string CheckBuiltModel(const PofFile& model) {
     const Vec3d winding = WindingNormal(points, corners);
     if (!(Length(winding) > 0) || Dot(winding, plane.normal) < 0.999 * Length(winding))
       return which + " has a normal other than its winding's";
-    if (std::fabs(Distance(plane, ToVec(points[size_t(p.points[0])]))) > kOnPlaneEpsilon)
-      return which + " has its point off its plane";
+    // Flat against the plane of its winding; the stored normal, rounded to
+    // 16.16, may tilt that plane by its rounding.
+    const Plane own = {winding * (1.0 / Length(winding)), ToVec(points[size_t(p.points[0])])};
+    if (std::fabs(Distance(own, plane.point)) > kOnPlaneEpsilon) return which + " has its point off its plane";
     const size_t m = p.points.size();
     for (size_t i = 0; i < m; ++i) {
       const Vec3d a = ToVec(points[size_t(p.points[i])]);
-      if (std::fabs(Distance(plane, a)) > kOnPlaneEpsilon) return which + " is not planar (corner " + std::to_string(i) + ")";
+      if (std::fabs(Distance(own, a)) > kOnPlaneEpsilon) return which + " is not planar (corner " + std::to_string(i) + ")";
       const Vec3d edge = ToVec(points[size_t(p.points[(i + 1) % m])]) - a;
       const double length = Length(edge);
       if (!(length > 0)) return which + " repeats a corner";
+      // An edge this short has no direction to tell an outside by: its
+      // corners are integers.
+      if (length < kShortestSide) continue;
       for (size_t j = 0; j < m; ++j) {
         const double inside = Dot(Cross(edge, ToVec(points[size_t(p.points[j])]) - a), plane.normal) / length;
-        if (inside < -kOnPlaneEpsilon) return which + " is not convex (corner " + std::to_string(j) + ")";
+        if (inside < -kOnPlaneEpsilon)
+          return which + " is not convex (corner " + std::to_string(j) + " outside side " + std::to_string(i) + " by " +
+                 std::to_string(-inside) + ", the side " + std::to_string(length) + " long)";
       }
     }
     for (const Side& side : walk.sidesOf[k]) {

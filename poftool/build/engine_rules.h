@@ -37,9 +37,10 @@ std::string CheckEngineLimits(const PofFile& model);
 // number of points before it in the bytecode (the plug-in numbers them so),
 // its polygons naming only those points; every call of a child from its
 // parent's code, once, at the child's code with the child's number and
-// offset; every polygon of 3 to 24 corners, convex and on the plane of its
-// unit normal and point (kOnPlaneEpsilon) with the normal the one of its
-// winding; every sorting plane's front side holding only polygons in front
+// offset; every polygon of 3 to 24 corners, convex (a side shorter than
+// 1/256 of a unit too short to tell an outside by) and flat on the plane
+// of its winding through its point (kOnPlaneEpsilon), its unit normal that
+// of its winding; every sorting plane's front side holding only polygons in front
 // of it or on it, its back side only those behind or on it; texture
 // numbers 0 to k - 1 each used; the radius, box and submodel radii holding
 // every point. Otherwise the first rule broken, and where.

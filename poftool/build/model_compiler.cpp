@@ -12,7 +12,7 @@
 namespace {
 
 // The bytecode's opcodes (the engines' interpreter).
-const int16_t kOpEof = 0, kOpFlat = 2, kOpTextured = 3, kOpSortNorm = 4, kOpSubcall = 6, kOpDefpStart = 7;
+const int16_t kOpEof = 0, kOpFlat = 2, kOpTextured = 3, kOpSortNorm = 4, kOpSubcall = 6, kOpDefpStart = 7, kOpGlow = 8;
 
 size_t Padded(size_t bytes) { return (bytes + 3) / 4 * 4; }
 
@@ -125,6 +125,10 @@ void EmitPolygon(Emitter& e, const Part& part, const BuildPolygon& polygon, cons
   if (polygon.corners.size() < 3 || !StoredPolygonPlane(part.points, polygon, normal, plane)) return;
   const bool textured = polygon.texture >= 0;
   const size_t n = polygon.corners.size();
+  if (polygon.glow >= 0) {
+    e.I16(kOpGlow);
+    e.I16(polygon.glow);
+  }
   e.I16(textured ? kOpTextured : kOpFlat);
   e.I16(int32_t(n));
   e.Vector(part.points[size_t(polygon.corners[0].point)]);
@@ -208,6 +212,11 @@ void KeepUsedPoints(Part& part) {
   part.points.swap(kept);
 }
 
+bool HasArea(const std::vector<PofVector>& points, const BuildTriangle& t) {
+  const std::vector<BuildCorner> corners(t.corners, t.corners + 3);
+  return Length(WindingNormal(points, corners)) > 0;
+}
+
 Vec3d Centre(const std::vector<Vec3d>& points) {
   Vec3d sum = {0, 0, 0};
   for (const Vec3d& p : points) sum = sum + p;
@@ -232,6 +241,16 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
         origin[i] = origin[size_t(model.submodels[i].parent)] + ToVec(model.submodels[i].offset);
         placed[i] = true;
       }
+  // The engines' 16.16 numbers reach 32767 units; so must every point at
+  // rest, with room for its rounding.
+  const double kFarthest = 32767.0 * 65536.0;
+  for (size_t i = 0; i < n; ++i) {
+    double far = Length(origin[i]);
+    for (const PofVector& p : model.submodels[i].points) far = std::max(far, Length(ToVec(p) + origin[i]));
+    if (far > kFarthest)
+      return error = "submodel " + std::to_string(i) + " reaches " + std::to_string(long(far / 65536.0)) +
+                     " units from the model's origin, the games' numbers reach 32767", false;
+  }
   auto inSubtree = [&](size_t d, size_t top) {
     for (size_t k = d, steps = 0; steps <= n; ++steps) {
       if (k == top) return true;
@@ -245,7 +264,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   std::vector<bool> used(model.textures.size(), false);
   for (const BuildSubmodel& s : model.submodels)
     for (const BuildTriangle& t : s.triangles)
-      if (t.texture >= 0) used[size_t(t.texture)] = true;
+      if (t.texture >= 0 && HasArea(s.points, t)) used[size_t(t.texture)] = true;
   std::vector<int32_t> textureNumber(model.textures.size(), -1);
   for (size_t i = 0; i < model.textures.size(); ++i)
     if (used[i]) {
@@ -266,9 +285,13 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   size_t dropped = 0;
   std::vector<size_t> codeOffset(n, 0);
   std::vector<uint8_t> bytecode;
-  bool lastAttemptUncut = false;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-  const bool mayCut = attempt == 0;
+  bool orderCut = false;
+  // Unlimited cuts first; a model that does not fit then tries planes of
+  // few cuts, then of none.
+  const size_t kCutBudgets[] = {SIZE_MAX, 2, 0};
+  for (size_t attempt = 0; attempt < 3; ++attempt) {
+  const size_t maxCuts = kCutBudgets[attempt];
+  const bool mayCut = attempt < 2;
   parts.assign(n, Part());
   dropped = 0;
   bytecode.clear();
@@ -282,7 +305,8 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       p.corners.assign(t.corners, t.corners + 3);
       p.texture = t.texture;
       p.colour = t.texture >= 0 ? 0 : t.colour;
-      if (!(Length(WindingNormal(part.points, p.corners)) > 0)) {
+      p.glow = t.glow < 0 ? -1 : t.glow;
+      if (!HasArea(part.points, t)) {
         ++dropped;
         continue;
       }
@@ -301,7 +325,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       }
       part.calls.push_back(call);
     }
-    part.tree = BuildDrawTree(part.points, part.polygons, part.calls, mayCut);
+    part.tree = BuildDrawTree(part.points, part.polygons, part.calls, maxCuts);
     KeepUsedPoints(part);
   }
   // Point numbers in bytecode order, submodel by submodel.
@@ -311,7 +335,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     total += int32_t(parts[i].points.size());
   }
   if (size_t(total) > kGameMaxPoints && mayCut) {
-    lastAttemptUncut = true;
+    orderCut = true;
     continue;
   }
   if (size_t(total) > kGameMaxPoints)
@@ -333,14 +357,14 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   }
   // The header and tables take some 400 bytes more.
   if (bytecode.size() + TableBytes(model, file.textures) <= kGameMaxModelBytes) break;
-  lastAttemptUncut = true;
+  orderCut = true;
   if (mayCut) continue;
   return error = "a model of " + Count(bytecode.size(), "bytes") + " of bytecode alone, the games read at most " +
                    std::to_string(kGameMaxModelBytes), false;
   }
   if (dropped > 0) notes.push_back(Count(dropped, "triangles") + " of no area left out (they show nothing)");
-  if (parts.size() == n && !parts.empty() && lastAttemptUncut)
-    notes.push_back("the drawing order left without cut polygons, which would not fit the engines' " +
+  if (parts.size() == n && !parts.empty() && orderCut)
+    notes.push_back("the drawing order left with fewer cut polygons than it needs, which would not fit the engines' " +
                     std::to_string(kGameMaxModelBytes) + " bytes: the software renderer may draw some far polygons over near ones");
   for (size_t i = 0; i < n; ++i) {
     const size_t end = size_t(parts[i].start) + parts[i].points.size();

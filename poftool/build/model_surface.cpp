@@ -10,6 +10,7 @@
 namespace {
 
 const int kMaxDepth = 256;
+const size_t kMaxSteps = 1u << 16;
 
 bool ReadVector(ByteReader& r, PofVector& v) { return r.ReadInt32(v.x) && r.ReadInt32(v.y) && r.ReadInt32(v.z); }
 
@@ -19,6 +20,8 @@ struct Decompiler {
   std::string error;
   std::vector<int32_t> start;  // per submodel: the point number of its list's first point, -1 before one
   std::vector<bool> visited;   // instruction positions met, so that a shared block counts once
+  int16_t glow = -1;           // of a GLOW, for the next polygon
+  size_t steps = 0;            // instructions walked: shared sides could double at every level
 
   bool Fail(const std::string& what) {
     if (error.empty()) error = what;
@@ -33,6 +36,7 @@ struct Decompiler {
     for (;;) {
       const uint32_t at = r.position;
       int16_t op = 0, n = 0;
+      if (++steps > kMaxSteps) return Fail("a walk of more than " + std::to_string(kMaxSteps) + " instructions");
       if (!r.ReadInt16(op)) return Fail("no EOF before the end of the bytecode");
       if (op == 0) return true;
       const bool again = at < visited.size() && visited[at];
@@ -82,8 +86,10 @@ struct Decompiler {
             t.corners[2] = corners[k];
             t.texture = op == 3 ? texture : -1;
             t.colour = op == 3 ? 0 : uint16_t(texture);
+            t.glow = glow;
             s.triangles.push_back(t);
           }
+          glow = -1;
           break;
         }
         case 4: {
@@ -108,7 +114,7 @@ struct Decompiler {
           break;
         }
         case 8:
-          if (!r.Skip(2)) return Fail("a glow cut short at byte " + std::to_string(at));
+          if (!r.ReadInt16(glow)) return Fail("a glow cut short at byte " + std::to_string(at));
           break;
         default:
           return Fail("opcode " + std::to_string(op) + " at byte " + std::to_string(at));
@@ -145,7 +151,7 @@ bool DecompileModel(const PofFile& file, BuildModel& model, std::string& error) 
   model.hasAnimation = file.hasAnimation;
   model.animation = file.animation;
   Decompiler d{file, model, "", std::vector<int32_t>(file.submodels.size(), -1),
-               std::vector<bool>(file.bytecode.size(), false)};
+               std::vector<bool>(file.bytecode.size(), false), -1, 0};
   if (!d.Block(0, 0, 0)) {
     error = d.error;
     model = BuildModel();
@@ -167,15 +173,23 @@ std::vector<SurfacePatch> ModelSurface(const BuildModel& model) {
         st.corners[k].u = t.texture >= 0 ? c.u : 0;
         st.corners[k].v = t.texture >= 0 ? c.v : 0;
       }
-      const std::string material = t.texture >= 0 && size_t(t.texture) < model.textures.size()
+      const std::string shown = t.texture >= 0 && size_t(t.texture) < model.textures.size()
                                        ? model.textures[size_t(t.texture)]
                                        : "colour " + std::to_string(t.colour);
+      const std::string material = t.glow >= 0 ? shown + " glow " + std::to_string(t.glow) : shown;
       SurfacePatch& patch = byMaterial[material];
       patch.submodel = int32_t(i);
       patch.material = material;
       patch.triangles.push_back(st);
     }
-    for (auto& entry : byMaterial) patches.push_back(entry.second);
+    for (auto& entry : byMaterial) {
+      bool area = false;
+      for (const SurfaceTriangle& t : entry.second.triangles) {
+        Vec3d normal;
+        area = area || Area2(t, normal) > 0;
+      }
+      if (area) patches.push_back(entry.second);
+    }
   }
   return patches;
 }
@@ -201,8 +215,9 @@ bool OnTriangle(const SurfaceTriangle& t, const SurfaceCorner& c) {
   const double wa = Dot(Cross(d - b, p - b), n) / area2;
   const double wb = Dot(Cross(a - d, p - d), n) / area2;
   const double wc = 1.0 - wa - wb;
-  const double slack = kSurfacePositionTolerance / std::sqrt(area2);
-  if (wa < -slack || wb < -slack || wc < -slack) return false;
+  // A weight is the distance from the opposite side over the height there.
+  const double k = kSurfacePositionTolerance / area2;
+  if (wa < -k * Length(d - b) || wb < -k * Length(a - d) || wc < -k * Length(b - a)) return false;
   const double u = wa * t.corners[0].u + wb * t.corners[1].u + wc * t.corners[2].u;
   const double v = wa * t.corners[0].v + wb * t.corners[1].v + wc * t.corners[2].v;
   return std::fabs(u - c.u) <= 4 * kSurfaceUvTolerance && std::fabs(v - c.v) <= 4 * kSurfaceUvTolerance;
@@ -226,21 +241,25 @@ std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std
     const std::string which = "submodel " + std::to_string(a.submodel) + ", " + a.material;
     if (a.submodel != b.submodel || a.material != b.material)
       return which + " against submodel " + std::to_string(b.submodel) + ", " + b.material;
-    double areaA = 0, areaB = 0;
+    double areaA = 0, areaB = 0, perimeter = 0;
     Vec3d sumA = {0, 0, 0}, sumB = {0, 0, 0};
     for (const SurfaceTriangle& t : a.triangles) {
       Vec3d n;
       areaA += Area2(t, n);
       sumA = sumA + n;
+      for (int k = 0; k < 3; ++k) perimeter += Length(t.corners[(k + 1) % 3].position - t.corners[k].position);
     }
+    // Twice the area within the position tolerance of the edges: what a
+    // needle too thin to keep may take with it.
+    const double band = 2 * kSurfacePositionTolerance * perimeter;
     for (const SurfaceTriangle& t : b.triangles) {
       Vec3d n;
       areaB += Area2(t, n);
       sumB = sumB + n;
     }
-    if (std::fabs(areaA - areaB) > kSurfaceAreaTolerance * areaA)
+    if (std::fabs(areaA - areaB) > kSurfaceAreaTolerance * areaA + band)
       return which + ": area " + std::to_string(areaB / areaA) + " times the original's";
-    if (Length(sumA - sumB) > kSurfaceAreaTolerance * areaA) return which + ": the triangles face other ways";
+    if (Length(sumA - sumB) > kSurfaceAreaTolerance * areaA + band) return which + ": the triangles face other ways";
     for (const SurfaceTriangle& t : a.triangles) {
       Vec3d normal;
       if (!(Area2(t, normal) > 0)) continue;
@@ -248,6 +267,9 @@ std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std
         bool found = false;
         for (const SurfaceTriangle& u : b.triangles)
           for (const SurfaceCorner& k : u.corners) found = found || SameCorner(c, k);
+        // A needle of a cut polygon too thin to keep leaves its tip just
+        // beside the built surface.
+        for (const SurfaceTriangle& u : b.triangles) found = found || OnTriangle(u, c);
         if (!found) return which + ": corner " + Describe(c) + " is missing";
       }
     }

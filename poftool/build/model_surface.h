@@ -12,7 +12,8 @@
 
 // `file`'s model as the engines draw it (the walk from byte 0, into every
 // sorting side and call): each submodel's points from its DEFP_START (or
-// DEFPOINTS), each polygon fanned into triangles (p0, pk-1, pk) on the
+// DEFPOINTS), each polygon fanned into triangles (p0, pk-1, pk), with the
+// glow number of a GLOW just before it, on the
 // submodel whose code holds it, its point numbers made the submodel's own;
 // the submodels' parents and offsets, the guns and the animation from the
 // tables; textures as named. False, with `error`, for bytecode that names
@@ -31,12 +32,12 @@ struct SurfaceTriangle {
 // The triangles of one submodel that show one texture (by name) or colour.
 struct SurfacePatch {
   int32_t submodel = 0;
-  std::string material;  // the texture's name, or "colour N"
+  std::string material;  // the texture's name, or "colour N", and " glow N" for a glowing one
   std::vector<SurfaceTriangle> triangles;
 };
 
-// The surface of `model`, one patch per submodel and material, in
-// submodel then material order. Triangles of no area stay: a polygon with
+// The surface of `model`, one patch per submodel and material that shows
+// any area, in submodel then material order. Triangles of no area stay: a polygon with
 // a corner along a straight side fans into one, and it holds that corner.
 std::vector<SurfacePatch> ModelSurface(const BuildModel& model);
 
@@ -46,13 +47,15 @@ const double kSurfacePositionTolerance = 64.0;
 // u,v within which two corners are the same (1/16 of a 64-texel texel).
 const double kSurfaceUvTolerance = 64.0;
 // The share by which two patches' areas, and their summed area normals
-// (their orientation), may differ.
+// (their orientation), may differ, beyond the area within the position
+// tolerance of the original's edges (a needle of a cut, too thin to keep).
 const double kSurfaceAreaTolerance = 1e-4;
 
 // Empty when `built` shows what `original` shows: the same patches; in
 // each every corner of the original's triangles of area a corner of the
-// built one (the same
-// position and u,v), every corner of the built one on one of the
-// original's triangles with the u,v there, and the same area and
-// orientation. Otherwise the first difference.
+// built one (the same position and u,v) or on one of its triangles with
+// the u,v there (the tip of a needle a cut left too thin to keep), every
+// corner of the built one on one of the original's triangles with the u,v
+// there, and the same area and orientation. Otherwise the first
+// difference.
 std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std::vector<SurfacePatch>& built);

@@ -51,15 +51,6 @@ struct UvMap {
   }
 };
 
-// The turn at y on the way x, y, z, seen along the normal: not negative
-// (allowing a straight line) for a convex corner.
-bool ConvexTurn(Vec3d x, Vec3d y, Vec3d z, Vec3d normal) {
-  Vec3d a = y - x, b = z - y;
-  double la = Length(a), lb = Length(b);
-  if (!(la > 0) || !(lb > 0)) return false;
-  return Dot(Cross(a, b), normal) / (la * lb) >= -1e-9;
-}
-
 // Every corner on the inner side of every edge, seen along the normal:
 // convex as a whole (local turns alone let a polygon wind round twice).
 bool Convex(const std::vector<PofVector>& points, const std::vector<BuildCorner>& corners, Vec3d normal) {
@@ -74,6 +65,17 @@ bool Convex(const std::vector<PofVector>& points, const std::vector<BuildCorner>
         return false;
   }
   return true;
+}
+
+// A polygon the engines draw as the triangles it joins: on the plane of
+// its own winding normal (within half the epsilon, leaving the rest to
+// cuts), convex, and still facing as it started.
+bool Acceptable(const std::vector<PofVector>& points, const std::vector<BuildCorner>& corners, Vec3d start) {
+  Plane exact;
+  if (!PolygonPlane(points, corners, exact) || Dot(exact.normal, start) < 0.99) return false;
+  for (const BuildCorner& c : corners)
+    if (std::fabs(Distance(exact, ToVec(points[size_t(c.point)]))) > kOnPlaneEpsilon / 2) return false;
+  return Convex(points, corners, exact.normal);
 }
 
 bool SameCorner(const BuildCorner& a, const BuildCorner& b, bool textured) {
@@ -115,7 +117,7 @@ std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,
         for (uint32_t t : found->second) {
           if (used[t]) continue;
           const BuildPolygon& tri = triangles[t];
-          if (tri.texture != poly.texture || (!textured && tri.colour != poly.colour)) continue;
+          if (tri.texture != poly.texture || (!textured && tri.colour != poly.colour) || tri.glow != poly.glow) continue;
           // The neighbour's corners b, a and its third one c, in its winding.
           int at = 0;
           while (tri.corners[size_t(at)].point != b.point) ++at;
@@ -127,19 +129,13 @@ std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,
           for (const BuildCorner& k : poly.corners) repeated = repeated || k.point == c.point;
           if (repeated) continue;
           Plane own;
-          if (!PolygonPlane(points, tri.corners, own) || Dot(own.normal, plane.normal) < 0.999) continue;
+          if (!PolygonPlane(points, tri.corners, own) || Dot(own.normal, plane.normal) <= 0) continue;
           const Vec3d pc = ToVec(points[size_t(c.point)]);
           if (std::fabs(Distance(plane, pc)) > kOnPlaneEpsilon) continue;
           if (textured && !uv.Holds(points, c)) continue;
-          const Vec3d prev = ToVec(points[size_t(poly.corners[(i + m - 1) % m].point)]);
-          const Vec3d next = ToVec(points[size_t(poly.corners[(i + 2) % m].point)]);
-          const Vec3d pa = ToVec(points[size_t(a.point)]), pb = ToVec(points[size_t(b.point)]);
-          if (!ConvexTurn(prev, pa, pc, plane.normal) || !ConvexTurn(pa, pc, pb, plane.normal) ||
-              !ConvexTurn(pc, pb, next, plane.normal))
-            continue;
           std::vector<BuildCorner> joined = poly.corners;
           joined.insert(joined.begin() + std::ptrdiff_t(i + 1), c);
-          if (!Convex(points, joined, plane.normal)) continue;
+          if (!Acceptable(points, joined, plane.normal)) continue;
           used[t] = true;
           poly.corners.swap(joined);
           grown = true;

@@ -15,7 +15,7 @@ const double kUvEpsilon = 64.0;
 // `triangles` (each of area) merged into convex polygons of at most
 // kMaxPolygonCorners corners: a triangle joins a polygon across an edge the
 // two share (the same two points, the same u,v at both), when it has the
-// same texture or colour, its third corner lies on the polygon's plane
+// same texture or colour and glow, its third corner lies on the polygon's plane
 // (kOnPlaneEpsilon), its u,v on the polygon's affine map (kUvEpsilon), and
 // the polygon stays convex. Corners keep the triangles' winding.
 std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,

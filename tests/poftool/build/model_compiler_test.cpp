@@ -248,6 +248,16 @@ TEST(ModelCompiler, FacesThatSeeEachOtherNeedNoPlane) {
   EXPECT_EQ(CountOf(file, kOpTexturedPolygon), 3);
 }
 
+TEST(ModelCompiler, AGlowingFaceKeepsItsGlowAndStaysApart) {
+  BuildModel m = BoxModel();
+  m.submodels[0].triangles[0].glow = 1;
+  m.submodels[0].triangles[1].glow = 1;
+  m.submodels[0].triangles[2].glow = 0;  // half a face: not merged with its other half
+  PofFile file = CompileOrFail(m);
+  EXPECT_EQ(CountOf(file, 8), 2);
+  EXPECT_EQ(CountOf(file, kOpTexturedPolygon), 7);
+}
+
 TEST(ModelCompiler, ChildrenAreCalledFromTheirParentsAndKeepTheirTables) {
   BuildModel m = BoxModel();
   m.submodels.push_back(Child(0));

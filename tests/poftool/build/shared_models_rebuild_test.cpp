@@ -1,8 +1,9 @@
 // Every model of the shared game data (the shareware HOG's 45, the demo
-// HAM's 71), taken back to a BuildModel and compiled again: the file keeps
-// every rule of a built model, reads back, imports through the plug-in,
-// shows the same surface with the same submodel tree, guns and animation,
-// and fits the engines' 32 KB. The sizes against the originals are printed.
+// HAM's 71), which keeps the engines' limits, taken back to a BuildModel
+// and compiled again: the file keeps every rule of a built model, reads
+// back, imports through the plug-in, shows the same surface with the same
+// submodel tree, guns and animation, and fits the engines' 32 KB. The
+// sizes against the originals are printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dll/common/byte_reader.h"
+#include "dll/pof/bytecode_walk.h"
 #include "poftool/archive/game_model_file.h"
 #include "poftool/build/engine_rules.h"
 #include "poftool/build/model_compiler.h"
@@ -71,6 +74,18 @@ std::vector<SharedModel> LoadSharedModels(std::string& skipped) {
   return out;
 }
 
+// Polygons and sorting planes in the plug-in's walk of the bytecode.
+std::pair<int, int> PolygonsAndPlanes(const PofFile& file) {
+  std::pair<int, int> n = {0, 0};
+  ByteReader stream(file.bytecode.data(), uint32_t(file.bytecode.size()));
+  PofInstruction in;
+  while (NextInstruction(stream, in)) {
+    n.first += in.opcode == kOpFlatPolygon || in.opcode == kOpTexturedPolygon;
+    n.second += in.opcode == 4;
+  }
+  return n;
+}
+
 bool SameVector(const PofVector& a, const PofVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 TEST(SharedModelsRebuilt, KeepTheRulesImportAndShowTheSameSurface) {
@@ -82,6 +97,8 @@ TEST(SharedModelsRebuilt, KeepTheRulesImportAndShowTheSameSurface) {
   std::string worstName, slowestName;
   for (const SharedModel& m : models) {
     SCOPED_TRACE(m.name);
+    // The game's own files keep the engines' limits (what the HXM writer asks).
+    EXPECT_EQ(CheckEngineLimits(m.file), "");
     BuildModel source;
     std::string error;
     ASSERT_TRUE(DecompileModel(m.file, source, error)) << error;
@@ -135,7 +152,9 @@ TEST(SharedModelsRebuilt, KeepTheRulesImportAndShowTheSameSurface) {
       worst = ratio;
       worstName = m.name;
     }
-    std::printf("  %-28s %6zu -> %6zu bytes (%.2f)\n", m.name.c_str(), m.bytes, bytes.size(), ratio);
+    const auto before = PolygonsAndPlanes(m.file), after = PolygonsAndPlanes(again);
+    std::printf("  %-28s %6zu -> %6zu bytes (%.2f), polygons %4d -> %4d, planes %3d -> %3d\n", m.name.c_str(), m.bytes,
+                bytes.size(), ratio, before.first, after.first, before.second, after.second);
   }
   std::printf("%zu models: %zu bytes rebuilt from %zu (%.3f); worst %.2f (%s); slowest %.3f s (%s)%s%s\n",
               models.size(), builtTotal, originalTotal, double(builtTotal) / double(originalTotal), worst,
