@@ -36,6 +36,7 @@
 #include "poftool/export/tinygltf.h"
 #include "poftool/model_textures.h"
 #include "poftool/render/rasteriser.h"
+#include "poftool/scene/file_texcoords.h"
 #include "poftool/scene/scene.h"
 #include "poftool/scene/submodel_tree.h"
 #include "poftool/texture_alpha.h"
@@ -476,6 +477,22 @@ int FuzzScene(const uint8_t* data, size_t size) {
   const std::vector<Vec3> points = scene.points;
   PlaceModelFile(scene, pof.data(), static_cast<uint32_t>(pof.size()));
   REQUIRE(CheckSceneTree(scene).empty(), "a tree that breaks: " + CheckSceneTree(scene));
+  // The file's own texture positions, from the same file: the host's
+  // texels are theirs, wrapped and rounded.
+  const Scene host = scene;
+  UseFileTexCoords(scene, pof.data(), static_cast<uint32_t>(pof.size()));
+  for (size_t n = 0; n < scene.nodes.size(); ++n)
+    for (size_t m = 0; m < scene.nodes[n].primitives.size(); ++m)
+      for (size_t i = 0; i < scene.nodes[n].primitives[m].triangles.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+          const SceneCorner& c = scene.nodes[n].primitives[m].triangles[i].corners[k];
+          const SceneCorner& h = host.nodes[n].primitives[m].triangles[i].corners[k];
+          REQUIRE(c.point == h.point, "a corner moved to another point");
+          REQUIRE(HostTexelOf(c.fixedU) * 1024 == h.fixedU && HostTexelOf(c.fixedV) * 1024 == h.fixedV,
+                  "a texture position that is not the host's, unwrapped");
+          REQUIRE(c.u == static_cast<float>(c.fixedU) / 65536.0f && c.v == static_cast<float>(c.fixedV) / 65536.0f,
+                  "a texture position that is not its 16.16 value");
+        }
   REQUIRE(scene.points.size() == points.size() &&
               std::equal(points.begin(), points.end(), scene.points.begin(),
                          [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }),
@@ -488,7 +505,8 @@ int FuzzScene(const uint8_t* data, size_t size) {
       for (const SceneTriangle& t : p.triangles)
         for (const SceneCorner& c : t.corners) {
           REQUIRE(c.point >= 0 && static_cast<size_t>(c.point) < scene.points.size(), "a corner without point");
-          REQUIRE(c.u >= 0.0f && c.u <= 1.0f && c.v >= 0.0f && c.v <= 1.0f, "a texture position off the texture");
+          REQUIRE(scene.texCoords == kFileTexCoords || (c.u >= 0.0f && c.u <= 1.0f && c.v >= 0.0f && c.v <= 1.0f),
+                  "a host's texture position off the texture");
         }
     }
   for (const SceneImage& image : scene.images) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "poftool/scene/file_texcoords.h"
 #include "poftool/scene/scene.h"
 #include "poftool/scene/submodel_tree.h"
 #include "poftool/texture_alpha.h"
@@ -102,6 +103,18 @@ inline Bytes PlatesModel(const std::vector<Plate>& plates, const std::vector<std
 // seen from the front the letter reads as it stands in its bitmap.
 inline Bytes LetterPlate() { return PlatesModel({TexturedPlate(FrontSquare(kOne), 0)}, {"letterf"}); }
 
+// One plate with the letter F at its corners' own u,v (16.16, one per
+// corner of `corners`, in their order): point k is corner k.
+inline Bytes LetterPlateAt(const std::vector<P>& corners, const std::vector<BytecodeBuilder::Corner>& uv) {
+  BytecodeBuilder code;
+  code.Points(corners);
+  std::vector<int32_t> points;
+  for (size_t k = 0; k < corners.size(); ++k) points.push_back(static_cast<int32_t>(k));
+  code.TexturedPolygon(0, points, uv);
+  code.End();
+  return PofBuilder(8).Header(0).Textures({"letterf"}).Bytecode(code.code).file;
+}
+
 // Imports `model` with `files` in the current folder, as the host would.
 inline ImportOutcome ImportWithFiles(const Bytes& model, const std::vector<SampleFile>& files) {
   TempDir dir;
@@ -163,6 +176,18 @@ using samples::JointedPof;
 inline Scene TreeSceneOf(const Bytes& model, std::vector<std::string>* warnings = nullptr) {
   Scene scene = SceneOf(model);
   std::vector<std::string> told = PlaceModelFile(scene, model.data(), static_cast<uint32_t>(model.size()));
+  if (warnings) *warnings = told;
+  return scene;
+}
+
+// The scene as convert builds it by default: the texture positions of
+// `file` (the model file the import read, unless told otherwise), with
+// `warnings` what the user is told.
+inline Scene FileTexCoordsSceneOf(const Bytes& model, const std::vector<SampleFile>& files,
+                                  std::vector<std::string>* warnings = nullptr, const Bytes* file = nullptr) {
+  Scene scene = SceneOf(model, files);
+  const Bytes& read = file ? *file : model;
+  std::vector<std::string> told = UseFileTexCoords(scene, read.data(), static_cast<uint32_t>(read.size()));
   if (warnings) *warnings = told;
   return scene;
 }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@
 
 #include "dll/plugin/exports.h"
 #include "dll/pof/bytecode_walk.h"
+#include "dll/pof/pof_parse.h"
 #include "dll/records/records.h"
 #include "poftool/archive/pof_file.h"
 #include "poftool/build/engine_rules.h"
@@ -33,6 +35,7 @@
 #include "poftool/paths.h"
 #include "poftool/prepare.h"
 #include "poftool/texture_alpha.h"
+#include "pofimport_version.h"
 #include "testing/archive_samples.h"
 #include "testing/game_data_builder.h"
 #include "testing/samples.h"
@@ -212,12 +215,54 @@ struct HostView {
   int32_t gltfVertices = 0;
 };
 
+// The model file's own u,v of every face record the interpreter makes of
+// its bytecode (16.16, corners A, B, C), in face order; a flat polygon's
+// faces have none. Walked here on its own, from the file the import read.
+struct FileFaceUV {
+  bool textured = false;
+  int32_t uv[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+};
+
+class NoChunkVisitor : public PofVisitor {};
+
+std::vector<FileFaceUV> FileFacesOf(const std::string& model) {
+  std::vector<FileFaceUV> faces;
+  Bytes bytes;
+  NoChunkVisitor none;
+  if (!ReadBytesFromFile(model, bytes)) return faces;
+  PofParse parse = ParsePof(bytes.data(), static_cast<uint32_t>(bytes.size()), none);
+  if (parse.status != kPofParsed) return faces;
+  ByteReader code(bytes.data() + parse.bytecode.offset, parse.bytecode.size);
+  PofInstruction in;
+  while (NextInstruction(code, in)) {
+    if ((in.opcode != kOpFlatPolygon && in.opcode != kOpTexturedPolygon) || in.count < 3) continue;
+    const uint32_t n = PositiveCount(in.count);
+    std::vector<std::array<int32_t, 2>> corners(n, std::array<int32_t, 2>{{0, 0}});
+    if (in.opcode == kOpTexturedPolygon) {
+      ByteReader body = in.body;
+      body.Skip(kPofPolygonUnreadBytes + 2 + n * kPofPointNumberBytes + PadBytes(in.count));
+      for (std::array<int32_t, 2>& c : corners) body.ReadInt32(c[0]) && body.ReadInt32(c[1]) && body.Skip(4);
+    }
+    for (uint32_t k = 2; k < n; ++k) {
+      FileFaceUV f;
+      f.textured = in.opcode == kOpTexturedPolygon;
+      const uint32_t fan[3] = {0, k - 1, k};
+      for (int c = 0; c < 3; ++c) f.uv[c][0] = corners[fan[c]][0], f.uv[c][1] = corners[fan[c]][1];
+      faces.push_back(f);
+    }
+  }
+  return faces;
+}
+
 std::string FieldText(const char* field, size_t size) {
   return std::string(field, static_cast<size_t>(std::find(field, field + size, '\0') - field));
 }
 
-HostView ImportAsHost(const PluginApi& api, const std::string& model, bool objNames) {
+// With `fileTexCoords` the texture positions are the model file's own
+// u,v, as convert writes them by default; otherwise the host's texels.
+HostView ImportAsHost(const PluginApi& api, const std::string& model, bool objNames, bool fileTexCoords = true) {
   HostView host;
+  const std::vector<FileFaceUV> fileFaces = fileTexCoords ? FileFacesOf(model) : std::vector<FileFaceUV>();
   {
     CurrentDirScope cd(FolderOfPath(model));
     host.outcome = RunHostImport(api, model.c_str());
@@ -235,7 +280,10 @@ HostView ImportAsHost(const PluginApi& api, const std::string& model, bool objNa
     TexCoordRecord t = RecordAt<TexCoordRecord>(*texCoords, i);
     texCoordOf[t.faceIndex] = t;
   }
-  std::set<std::tuple<int32_t, std::string, int32_t, int32_t, int32_t>> corners;
+  if (fileTexCoords) {
+    EXPECT_EQ(fileFaces.size(), static_cast<size_t>(faces->count)) << "the file's faces";
+  }
+  std::set<std::tuple<int32_t, std::string, int32_t, float, float>> corners;
   for (int32_t i = 0; i < faces->count; ++i) {
     FaceRecord f = RecordAt<FaceRecord>(*faces, i);
     const int32_t index[3] = {f.vertexA, f.vertexC, f.vertexB};  // the files' counter-clockwise order
@@ -258,8 +306,23 @@ HostView ImportAsHost(const PluginApi& api, const std::string& model, bool objNa
       t.material = objNames ? "image " + std::to_string(image) : t.texture;
       t.slot = (r.animated ? "animated " : "still ") + std::to_string(r.listIndex);
       t.image = t.texture + (r.animated ? "#00" : "");
-      const int32_t uv[3][2] = {{r.uA, r.vA}, {r.uC, r.vC}, {r.uB, r.vB}};
+      // In 16.16: a texel is 1024.
+      const int32_t uv[3][2] = {{r.uA * 1024, r.vA * 1024}, {r.uC * 1024, r.vC * 1024}, {r.uB * 1024, r.vB * 1024}};
       std::copy(&uv[0][0], &uv[0][0] + 6, &texels[0][0]);
+      if (fileTexCoords && static_cast<size_t>(i) < fileFaces.size()) {
+        const FileFaceUV& file = fileFaces[static_cast<size_t>(i)];
+        EXPECT_TRUE(file.textured) << "face " << i;
+        const int order[3] = {0, 2, 1};
+        for (int k = 0; k < 3; ++k) {
+          // The fraction of the file's, rounded to 1/64, is the host's.
+          const int32_t* f = file.uv[order[k]];
+          for (int c = 0; c < 2; ++c) {
+            const int32_t fraction = f[c] & 0xFFFF;
+            EXPECT_EQ(((fraction >> 10) + ((fraction >> 9) & 1)) * 1024, texels[k][c]) << "face " << i;
+            texels[k][c] = f[c];
+          }
+        }
+      }
     } else {
       char name[32];
       std::snprintf(name, sizeof name, "flat %02X%02X%02X", f.color & 0xFF, (f.color >> 8) & 0xFF,
@@ -276,9 +339,11 @@ HostView ImportAsHost(const PluginApi& api, const std::string& model, bool objNa
       t.p[k][1] = v.y / 50.0f;
       t.p[k][2] = v.z / 50.0f;
       bool textured = tc != texCoordOf.end();
-      t.p[k][3] = textured ? static_cast<float>(texels[k][0]) / 64.0f : 0.0f;
-      t.p[k][4] = textured ? 1.0f - static_cast<float>(texels[k][1]) / 64.0f : 0.0f;
-      corners.insert(std::make_tuple(group, t.material, index[k], texels[k][0], texels[k][1]));
+      const float tu = textured ? static_cast<float>(texels[k][0]) / 65536.0f : 0.0f;
+      const float tv = textured ? static_cast<float>(texels[k][1]) / 65536.0f : 0.0f;
+      t.p[k][3] = tu;
+      t.p[k][4] = textured ? 1.0f - tv : 0.0f;
+      corners.insert(std::make_tuple(group, t.material, index[k], tu, tv));
     }
     host.triangles.push_back(t);
   }
@@ -377,9 +442,10 @@ bool PrepareSharewareModels(ModelFolder& m) {
   return true;
 }
 
-// Converts every model to .glb, .gltf and .obj, validates the glTF files
-// and reads the .glb and .obj files with assimp.
-void CheckModels(const ModelFolder& m) {
+// Converts every model to .glb, .gltf and .obj (with the host's texels
+// when asked), validates the glTF files and reads the .glb and .obj files
+// with assimp.
+void CheckModels(const ModelFolder& m, bool hostTexels = false) {
   PluginApi api;
   std::string error;
   ASSERT_TRUE(LoadPlugin(BuiltPluginPath().c_str(), api, error)) << error;
@@ -391,13 +457,15 @@ void CheckModels(const ModelFolder& m) {
     for (const char* ext : {".glb", ".gltf", ".obj"}) {
       // A .gltf and an .obj of one name share one folder and their images.
       std::string folder = out.File(std::string(ext) == ".glb" ? "glb" : "files");
-      RunResult r = RunIn(m.dir.Path(), {Poftool(), "convert", model, "-o", folder + "/" + stem + ext});
+      std::vector<std::string> args = {Poftool(), "convert", model, "-o", folder + "/" + stem + ext};
+      if (hostTexels) args.push_back("--host-texels");
+      RunResult r = RunIn(m.dir.Path(), args);
       ASSERT_EQ(r.exitCode, 0) << model << ext << ":\n" << r.err;
       if (std::string(ext) != ".obj") gltfFiles.push_back(NameOfPath(folder) + "/" + stem + ext);
     }
     for (bool obj : {false, true}) {
       SCOPED_TRACE(model + (obj ? " as .obj" : " as .glb"));
-      HostView host = ImportAsHost(api, m.dir.File(model), obj);
+      HostView host = ImportAsHost(api, m.dir.File(model), obj, !hostTexels);
       ASSERT_EQ(host.outcome.result, 1);
       std::string file = obj ? "files/" + stem + ".obj" : "glb/" + stem + ".glb";
       int32_t vertices = 0, faces = 0;
@@ -418,6 +486,12 @@ TEST(Readers, ProjectModelsAsTheHostReceivedThem) {
   ModelFolder m;
   WriteProjectModels(m);
   CheckModels(m);
+}
+
+TEST(Readers, ProjectModelsWithTheHostsTexels) {
+  ModelFolder m;
+  WriteProjectModels(m);
+  CheckModels(m, true);
 }
 
 // Models of a HAM (the sample's robot, its textures still, and the ship,
@@ -884,6 +958,41 @@ TEST(Poftool, AnExistingFileIsReplacedOnlyWithForce) {
   r = RunIn(dir.Path(), {Poftool(), "convert", "cube.pof", "-o", "cube.glb", "--force"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadText(dir.File("cube.glb")).compare(0, 4, "glTF"), 0);
+}
+
+// --host-texels writes what convert and render wrote before they took the
+// model file's own u,v, byte for byte: the files in tests/poftool/host_texels
+// are those of the sample cube made then (the release as @VERSION@). By
+// default the cube's corners keep the file's 0.9921875 where the host
+// rounds to 1, and its textures repeat.
+TEST(Poftool, HostTexelsWriteTheFilesOfBefore) {
+  TempDir dir;
+  for (const SampleFile& f : SampleModels()) dir.Write(f.name, f.bytes);
+  dir.Write("cubeface.bmp", samples::CubeFaceBitmap());
+  const std::string before = std::string(POFIMPORT_SOURCE_DIR) + "/tests/poftool/host_texels/";
+  for (const char* output : {"host/cube.obj", "host/cube.gltf", "host/cube.png", "file/cube.obj", "file/cube.gltf"}) {
+    const std::string out = output;
+    std::vector<std::string> args = {Poftool(), out.find(".png") != std::string::npos ? "render" : "convert", "cube.pof",
+                                     "-o", out};
+    if (out.find(".png") != std::string::npos) args.insert(args.end(), {"--size", "64"});
+    if (out.compare(0, 5, "host/") == 0) args.push_back("--host-texels");
+    RunResult r = RunIn(dir.Path(), args);
+    ASSERT_EQ(r.exitCode, 0) << out << ":\n" << r.err;
+    EXPECT_EQ(r.err, "") << out;
+  }
+  for (const std::string& name : FilesIn(before)) {
+    std::string expected = ReadText(before + name);
+    for (size_t at; (at = expected.find("@VERSION@")) != std::string::npos;) expected.replace(at, 9, POFIMPORT_VERSION);
+    EXPECT_EQ(ReadText(dir.File("host/" + name)), expected) << name;
+  }
+  EXPECT_EQ(FilesIn(dir.File("host")), FilesIn(before));
+  const std::string obj = ReadText(dir.File("file/cube.obj"));
+  EXPECT_NE(obj.find("\nvt 0.9921875 0.0078125\n"), std::string::npos) << obj;
+  nlohmann::json gltf = nlohmann::json::parse(ReadText(dir.File("file/cube.gltf")));
+  EXPECT_EQ(gltf["samplers"], nlohmann::json::parse(R"([{"wrapS": 10497, "wrapT": 10497}])"));
+  EXPECT_EQ(gltf["textures"][0]["sampler"], 0);
+  EXPECT_FALSE(nlohmann::json::parse(ReadText(dir.File("host/cube.gltf"))).contains("samplers"));
+  Validate(dir.Path(), {"file/cube.gltf", "host/cube.gltf"});
 }
 
 // The .gltf and the .obj of one model go into one folder under one name,

@@ -303,6 +303,43 @@ TEST(GltfWriter, LetterPlateCornersCarryTheLetterUpright) {
   }
 }
 
+// The file's own u,v: TEXCOORD_0 is (fixedU / 65536, fixedV / 65536) as
+// float32, its fraction the host's texel (v down from the top row in
+// both), and every texture repeats. The host's texels, within 0..1, are
+// written as before, with no sampler.
+TEST(GltfWriter, FileTexturePositionsRepeatTheTexture) {
+  const std::vector<BytecodeBuilder::Corner> uv = {
+      {-kOne / 2, kOne / 4}, {3 * kOne / 2, kOne / 4}, {3 * kOne / 2, 11 * kOne / 4}, {-kOne / 2 + 5, 11 * kOne / 4}};
+  const Bytes model = fixtures::LetterPlateAt(fixtures::FrontSquare(kOne), uv);
+  const std::vector<SampleFile> files = {{"letterf.bmp", fixtures::LetterBitmap()}};
+  const tinygltf::Model file = LoadGlb(GlbOf(fixtures::FileTexCoordsSceneOf(model, files)));
+  const tinygltf::Model host = LoadGlb(GlbOf(fixtures::SceneOf(model, files)));
+  ASSERT_EQ(file.samplers.size(), 1u);
+  EXPECT_EQ(file.samplers[0].wrapS, TINYGLTF_TEXTURE_WRAP_REPEAT);
+  EXPECT_EQ(file.samplers[0].wrapT, TINYGLTF_TEXTURE_WRAP_REPEAT);
+  ASSERT_FALSE(file.textures.empty());
+  for (const tinygltf::Texture& t : file.textures) EXPECT_EQ(t.sampler, 0);
+  EXPECT_TRUE(host.samplers.empty());
+  for (const tinygltf::Texture& t : host.textures) EXPECT_EQ(t.sampler, -1);
+
+  std::vector<std::vector<Corner>> fileTriangles = FileTriangles(file, file.meshes[0].primitives[0]);
+  std::vector<std::vector<Corner>> hostTriangles = FileTriangles(host, host.meshes[0].primitives[0]);
+  ASSERT_EQ(fileTriangles.size(), 2u);
+  ASSERT_EQ(hostTriangles.size(), 2u);
+  // Point k of the plate at the viewer's top-left, top-right, bottom-right, bottom-left.
+  auto pointAt = [](const Corner& c) { return c.y > 0 ? (c.x < 0 ? 0 : 1) : (c.x < 0 ? 3 : 2); };
+  for (size_t i = 0; i < 2; ++i)
+    for (size_t k = 0; k < 3; ++k) {
+      const Corner& c = fileTriangles[i][k];
+      const Corner& h = hostTriangles[i][k];
+      const BytecodeBuilder::Corner& expected = uv[static_cast<size_t>(pointAt(c))];
+      EXPECT_EQ(c.u, static_cast<float>(expected.u) / 65536.0f);
+      EXPECT_EQ(c.v, static_cast<float>(expected.v) / 65536.0f);
+      EXPECT_EQ(std::round((c.u - std::floor(c.u)) * 64.0f) / 64.0f, h.u) << "the host's u at the same corner";
+      EXPECT_EQ(std::round((c.v - std::floor(c.v)) * 64.0f) / 64.0f, h.v) << "the host's v at the same corner";
+    }
+}
+
 TEST(GltfWriter, SeparateFormKeepsBufferAndImagesBeside) {
   Scene scene = MixedScene();
   std::vector<NamedBytes> files;

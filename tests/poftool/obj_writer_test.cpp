@@ -202,4 +202,55 @@ TEST(ObjWriter, AModelWithoutFacesIsAnObjWithoutFaces) {
   EXPECT_TRUE(obj.mtllib.empty());
 }
 
+// The file's u,v reach the .obj exactly: vt u = fixedU / 65536 and
+// vt v = 1 - fixedV / 65536 as their exact decimals, which a reader parses
+// back to the very 16.16 values, beyond 0..1 and at the ends of int32.
+struct ExactVtCase {
+  int32_t fixedU, fixedV;
+  const char* line;
+};
+
+TEST(ObjWriter, TexturePositionsAreTheExactDecimalsOfTheFilesValues) {
+  const ExactVtCase cases[] = {
+      {0, 0, "vt 0 1"},
+      {32768, 65536, "vt 0.5 0"},
+      {1, 65535, "vt 0.0000152587890625 0.0000152587890625"},
+      {-98304, 163840, "vt -1.5 -1.5"},
+      {INT32_MAX, INT32_MIN, "vt 32767.9999847412109375 32769"},
+      {INT32_MIN, INT32_MAX, "vt -32768 -32766.9999847412109375"},
+  };
+  Scene scene;
+  scene.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  SceneImage image;
+  image.width = image.height = 1;
+  image.rgb = {255, 255, 255};
+  scene.images.push_back(image);
+  SceneMaterial material;
+  material.name = "t";
+  material.image = 0;
+  scene.materials.push_back(material);
+  SceneNode node;
+  node.name = "g";
+  node.primitives.resize(1);
+  for (size_t i = 0; i < 6; i += 3) {
+    SceneTriangle t;
+    for (int k = 0; k < 3; ++k) t.corners[k] = MakeSceneCorner(k, cases[i + k].fixedU, cases[i + k].fixedV);
+    node.primitives[0].triangles.push_back(t);
+  }
+  scene.nodes.push_back(node);
+  scene.texCoords = kFileTexCoords;
+  std::istringstream lines(Text(ObjFilesOf(scene, "exact").back()));
+  std::vector<std::string> vt;
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, 3, "vt ") == 0) vt.push_back(line);
+  ASSERT_EQ(vt.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(vt[i], cases[i].line);
+    double u = 0, v = 0;
+    ASSERT_EQ(std::sscanf(vt[i].c_str(), "vt %lf %lf", &u, &v), 2);
+    EXPECT_EQ(u * 65536.0, static_cast<double>(cases[i].fixedU));
+    EXPECT_EQ((1.0 - v) * 65536.0, static_cast<double>(cases[i].fixedV));
+  }
+}
+
 }  // namespace

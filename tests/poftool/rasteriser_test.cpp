@@ -93,6 +93,57 @@ TEST(Rasteriser, LetterPlateShowsTheLetterUprightAndUnmirroredFromTheFront) {
     }
 }
 
+// ---- Texture positions across texture cells ----
+
+// A plate twice as wide as high whose file u runs over two texture widths
+// (from `u0`, and v over one from `v0`): drawn from the file's u,v the
+// letter stands twice side by side, the texture repeated at every texel;
+// drawn from the host's texels, each corner wrapped on its own, it does not.
+struct RepeatCase {
+  const char* name;
+  int32_t u0, v0;  // 16.16
+};
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+
+class RasteriserRepeat : public testing::TestWithParam<RepeatCase> {};
+
+// Texels of the two letters the picture shows otherwise.
+int32_t WrongTexels(const Picture& picture) {
+  Box box = DrawnBox(picture);
+  if (box.Empty()) return 2 * 16 * 16;
+  int32_t wrong = 0;
+  for (int32_t copy = 0; copy < 2; ++copy)
+    for (int32_t ty = 0; ty < 16; ++ty)
+      for (int32_t tx = 0; tx < 16; ++tx) {
+        int32_t x = box.x0 + static_cast<int32_t>((copy * 16 + tx + 0.5f) / 32.0f * static_cast<float>(box.Width()));
+        int32_t y = box.y0 + static_cast<int32_t>((ty + 0.5f) / 16.0f * static_cast<float>(box.Height()));
+        const uint8_t* p = PixelAt(picture, x, y);
+        wrong += (fixtures::LetterTexel(tx, ty) ? IsRed(p) : IsWhite(p)) ? 0 : 1;
+      }
+  return wrong;
+}
+
+TEST_P(RasteriserRepeat, APlateOverTwoTextureCellsShowsTheTextureTwice) {
+  const RepeatCase& c = GetParam();
+  const std::vector<fixtures::P> corners = {{2 * kOne, kOne, 0}, {-2 * kOne, kOne, 0}, {-2 * kOne, -kOne, 0},
+                                            {2 * kOne, -kOne, 0}};
+  const Bytes model = fixtures::LetterPlateAt(
+      corners, {{c.u0, c.v0}, {c.u0 + 2 * kOne, c.v0}, {c.u0 + 2 * kOne, c.v0 + kOne}, {c.u0, c.v0 + kOne}});
+  const std::vector<SampleFile> files = {{"letterf.bmp", fixtures::LetterBitmap()}};
+  Scene file = fixtures::FileTexCoordsSceneOf(model, files);
+  ASSERT_EQ(file.texCoords, kFileTexCoords);
+  Picture picture = Render(file, 256, 0.0f, 0.0f);
+  Box box = DrawnBox(picture);
+  EXPECT_NEAR(box.Width(), 2 * box.Height(), 2);
+  EXPECT_EQ(WrongTexels(picture), 0);
+  EXPECT_GT(WrongTexels(Render(fixtures::SceneOf(model, files), 256, 0.0f, 0.0f)), 32) << "the host's view smears it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RasteriserRepeat,
+                         testing::Values(RepeatCase{"from_0", 0, 0}, RepeatCase{"from_minus_1", -kOne, 0},
+                                         RepeatCase{"from_3_and_v_from_minus_2", 3 * kOne, -2 * kOne}),
+                         [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
 // ---- Holes ----
 
 // A grille in front of a green plate: through its window the plate shows,
