@@ -1274,6 +1274,93 @@ namespace {
 
 // ---- Models made in Blender, built back into the game ----
 
+// ---- poftool build on the command line ----
+
+// A file that cannot be built: one line "poftool: FILE: what", exit code
+// 1, nothing written.
+struct BuildFailure {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  const char* says;
+};
+
+std::string TwelvePartsGltf() {
+  // Twelve nodes of one triangle each, every one a submodel.
+  std::string nodes, children;
+  for (int i = 0; i < 12; ++i) {
+    nodes += std::string(i ? "," : "") + "{\"mesh\":0" + (i == 0 ? ",\"children\":[CHILDREN]" : "") + "}";
+    if (i) children += std::string(i > 1 ? "," : "") + std::to_string(i);
+  }
+  nodes.replace(nodes.find("CHILDREN"), 8, children);
+  // Three points (0,0,0), (1,0,0), (0,1,0) as float32, base64.
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[" + nodes +
+         "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],"
+         "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\","
+         "\"min\":[0,0,0],\"max\":[1,1,0]}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],"
+         "\"buffers\":[{\"byteLength\":36,\"uri\":\"data:application/octet-stream;base64,"
+         "AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA\"}]}";
+}
+
+class PoftoolBuildFailures : public testing::TestWithParam<BuildFailure> {};
+
+TEST_P(PoftoolBuildFailures, SayWhatInOneLineAndWriteNothing) {
+  TempDir dir;
+  if (!GetParam().bytes.empty()) dir.Write(GetParam().file, Bytes(GetParam().bytes.begin(), GetParam().bytes.end()));
+  RunResult r = RunIn(dir.Path(), {Poftool(), "build", GetParam().file, "-o", "out.pof"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.find("poftool: " + std::string(GetParam().file) + ": "), 0u) << r.err;
+  EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(PathExists(dir.File("out.pof").c_str()));
+  std::vector<std::string> left = FilesIn(dir.Path());
+  EXPECT_EQ(left.size(), GetParam().bytes.empty() ? 0u : 1u) << "nothing written, not even a temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoftoolBuildFailures,
+    testing::Values(BuildFailure{"NoSuchFile", "none.glb", "", "no such file"},
+                    BuildFailure{"NotAModelFormat", "model.fbx", "x", "not a .glb, .gltf or .obj file"},
+                    BuildFailure{"DamagedGlb", "model.glb", "glTF\x02\0\0\0\x10\0\0\0", "not a glTF file"},
+                    BuildFailure{"DamagedGltf", "model.gltf", "{\"asset\":", "not a glTF file"},
+                    BuildFailure{"GltfWithoutItsBuffer", "model.gltf",
+                                 "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":4,\"uri\":\"m.bin\"}]}",
+                                 "m.bin"},
+                    BuildFailure{"ObjFaceOfNoVertex", "model.obj", "v 0 0 0\nf 1 2 3\n", "names no vertex"},
+                    BuildFailure{"TwelveSubmodels", "model.gltf", TwelvePartsGltf(), "12 submodels"}),
+    [](const testing::TestParamInfo<BuildFailure>& info) { return std::string(info.param.name); });
+
+// convert's .glb, .gltf (with its .bin) and .obj of the jointed model build
+// into a file; the two glTF forms into the same bytes. A file in the way is
+// replaced only with --force, unless it holds those bytes already.
+TEST(Poftool, BuildTakesConvertsFilesAndReplacesOnlyWithForce) {
+  TempDir dir;
+  fixtures::JointedOptions jointed;
+  dir.Write("jointed.pof", fixtures::JointedModel(jointed));
+  for (const char* form : {"glb", "gltf", "obj"}) {
+    RunResult c = RunIn(dir.Path(), {Poftool(), "convert", "jointed.pof", "-o", std::string("m.") + form});
+    ASSERT_EQ(c.exitCode, 0) << c.err;
+    RunResult b = RunIn(dir.Path(), {Poftool(), "build", std::string("m.") + form, "-o", std::string(form) + ".pof"});
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(b.out, "wrote " + std::string(form) + ".pof\n");
+  }
+  EXPECT_EQ(ReadText(dir.File("glb.pof")), ReadText(dir.File("gltf.pof")));
+  Bytes built;
+  ASSERT_TRUE(ReadBytesFromFile(dir.File("glb.pof"), built));
+  PofFile pof;
+  std::string error;
+  ASSERT_TRUE(ReadPofFile(built.data(), static_cast<uint32_t>(built.size()), pof, error)) << error;
+  EXPECT_EQ(CheckBuiltModel(pof), "");
+  // The same bytes again: left as they are.
+  EXPECT_EQ(RunIn(dir.Path(), {Poftool(), "build", "m.glb", "-o", "glb.pof"}).exitCode, 0);
+  // Other bytes in the way: refused, then replaced with --force.
+  RunResult refused = RunIn(dir.Path(), {Poftool(), "build", "m.glb", "-o", "obj.pof"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(ReadText(dir.File("obj.pof")), ReadText(dir.File("glb.pof")));
+  EXPECT_EQ(RunIn(dir.Path(), {Poftool(), "build", "m.glb", "-o", "obj.pof", "--force"}).exitCode, 0);
+  EXPECT_EQ(ReadText(dir.File("obj.pof")), ReadText(dir.File("glb.pof")));
+}
+
 // Whether the built file's bytecode, walked from its start, sorts faces
 // by a plane (SORTNORM, opcode 4).
 bool SortsByAPlane(const PofFile& model) {
