@@ -75,17 +75,21 @@ int RunBuild(const BuildOptions& o) {
 
 void AddBuildCommand(CLI::App& command, int& exitCode) {
   std::shared_ptr<BuildOptions> build = std::make_shared<BuildOptions>();
-  command.add_option("model", build->model, "the model: MODEL.glb, MODEL.gltf (its .bin beside it) or MODEL.obj (its .mtl beside it)")
+  command
+      .add_option("model", build->model,
+                  "the model: MODEL.glb, MODEL.gltf (its .bin beside it) or MODEL.obj (its .mtl beside it)")
       ->required();
-  command.add_option("-o,--output", build->output, "OUT.pof")->required()->check(CLI::Validator(
-      [](std::string& path) -> std::string {
-        std::string folder, name;
-        SplitOutputPath(path, folder, name);
-        return LowerExtension(name) == "pof" && StemOfName(name) != name
-                   ? std::string()
-                   : "the output " + path + " needs a file name ending in .pof";
-      },
-      "FILE"));
+  command.add_option("-o,--output", build->output, "OUT.pof")
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& path) -> std::string {
+            std::string folder, name;
+            SplitOutputPath(path, folder, name);
+            return LowerExtension(name) == "pof" && StemOfName(name) != name
+                       ? std::string()
+                       : "the output " + path + " needs a file name ending in .pof";
+          },
+          "FILE"));
   command
       .add_option("--scale", build->scale,
                   "the model's units per model unit, as convert's --scale, 0.000001 to 1000000 (default 1/50: one "

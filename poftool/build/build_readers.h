@@ -32,8 +32,7 @@ struct ReadResult {
 bool ReadGltfModel(const uint8_t* data, size_t size, bool binary, float scale, const CompanionReader& companions,
                    ReadResult& result);
 
-bool ReadObjModel(const uint8_t* data, size_t size, float scale, const CompanionReader& companions,
-                  ReadResult& result);
+bool ReadObjModel(const uint8_t* data, size_t size, float scale, const CompanionReader& companions, ReadResult& result);
 
 // ---- The conversions both readers share ----
 

@@ -128,9 +128,8 @@ GameAngles GameAnglesOfQuaternion(const Quaternion& q) {
         // turn: the one without bank. (One angle unit away is a distance
         // of about 1e-9, float noise about 1e-15.)
         bool same = std::fabs(d - bestDistance) < 1e-12;
-        if ((!same && d < bestDistance) ||
-            (same && std::make_pair(std::abs(a.bank), std::abs(a.heading)) <
-                         std::make_pair(std::abs(best.bank), std::abs(best.heading))))
+        if ((!same && d < bestDistance) || (same && std::make_pair(std::abs(a.bank), std::abs(a.heading)) <
+                                                        std::make_pair(std::abs(best.bank), std::abs(best.heading))))
           best = a, bestDistance = std::min(d, bestDistance);
       }
   return best;
@@ -151,8 +150,7 @@ bool AllDigits(const std::string& s) {
 // Blender tells apart data blocks of one name as NAME.001, NAME.002 ...
 std::string WithoutBlenderNumber(const std::string& name) {
   size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot + 4 == name.size() && AllDigits(name.substr(dot + 1)))
-    return name.substr(0, dot);
+  if (dot != std::string::npos && dot + 4 == name.size() && AllDigits(name.substr(dot + 1))) return name.substr(0, dot);
   return name;
 }
 
@@ -330,8 +328,7 @@ double ComponentValue(const unsigned char* p, int type, bool normalized) {
 // The accessor's elements, `components` numbers each, as doubles; false,
 // with `error`, for an accessor that is not there, not of that shape, or
 // reaches past its buffer.
-bool ReadAccessor(const tinygltf::Model& g, int index, int components, std::vector<double>& out,
-                  std::string& error) {
+bool ReadAccessor(const tinygltf::Model& g, int index, int components, std::vector<double>& out, std::string& error) {
   out.clear();
   const std::string what = "accessor " + std::to_string(index);
   if (index < 0 || static_cast<size_t>(index) >= g.accessors.size()) {
@@ -390,12 +387,12 @@ bool ReadAccessor(const tinygltf::Model& g, int index, int components, std::vect
 // ---- The reader ----
 
 struct NodeInfo {
-  int parentNode = -1;  // in the tree, -1 at the top
-  Affine world;         // at rest
-  Quaternion turn;      // the rotation of its own transform at rest
-  Quaternion worldTurn; // of its ancestors' and its own, scales aside
-  int submodel = -1;    // its submodel's number, or -1
-  int gun = -1;         // its gun's number, or -1
+  int parentNode = -1;   // in the tree, -1 at the top
+  Affine world;          // at rest
+  Quaternion turn;       // the rotation of its own transform at rest
+  Quaternion worldTurn;  // of its ancestors' and its own, scales aside
+  int submodel = -1;     // its submodel's number, or -1
+  int gun = -1;          // its gun's number, or -1
 };
 
 // A material as the model file keeps it: a texture number or a colour.
@@ -444,8 +441,8 @@ class GltfReader {
   const float scale_;
   ReadResult& r_;
   std::vector<NodeInfo> nodes_;
-  std::vector<int> order_;           // the tree's nodes, parents before their children
-  std::vector<int> submodelNodes_;   // by submodel number
+  std::vector<int> order_;          // the tree's nodes, parents before their children
+  std::vector<int> submodelNodes_;  // by submodel number
   std::map<int, MaterialUse> materials_;
   std::map<std::string, int32_t> textureNumbers_;
 };
@@ -463,8 +460,8 @@ bool GltfReader::LocalTransform(int n, Affine& local, Quaternion& turn) {
     // Its rotation, for the animations: of the columns made unit length.
     double c[3][3];
     for (int j = 0; j < 3; ++j) {
-      double len = std::sqrt(local.m[0][j] * local.m[0][j] + local.m[1][j] * local.m[1][j] +
-                             local.m[2][j] * local.m[2][j]);
+      double len =
+          std::sqrt(local.m[0][j] * local.m[0][j] + local.m[1][j] * local.m[1][j] + local.m[2][j] * local.m[2][j]);
       for (int i = 0; i < 3; ++i) c[i][j] = len > 0 ? local.m[i][j] / len : (i == j ? 1.0 : 0.0);
     }
     double w = std::sqrt(std::max(0.0, 1.0 + c[0][0] + c[1][1] + c[2][2])) / 2.0;
@@ -631,7 +628,8 @@ bool GltfReader::Material(int index, MaterialUse& use) {
         // glTF's factors are linear; the game's colours are sRGB.
         double srgb[3];
         for (int i = 0; i < 3; ++i) {
-          double c = std::min(1.0, std::max(0.0, std::isfinite(f[static_cast<size_t>(i)]) ? f[static_cast<size_t>(i)] : 0.0));
+          double c =
+              std::min(1.0, std::max(0.0, std::isfinite(f[static_cast<size_t>(i)]) ? f[static_cast<size_t>(i)] : 0.0));
           srgb[i] = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
         }
         use.colour = FlatColourOfSrgb(srgb[0], srgb[1], srgb[2]);
@@ -709,7 +707,8 @@ bool GltfReader::ReadMesh(int n, BuildSubmodel& submodel) {
         submodel.points.push_back(p);
       }
       pointOfVertex[i] = found->second;
-      if (!texCoords.empty() && (!FixedOfTexCoord(texCoords[2 * i], us[i]) || !FixedOfTexCoord(texCoords[2 * i + 1], vs[i])))
+      if (!texCoords.empty() &&
+          (!FixedOfTexCoord(texCoords[2 * i], us[i]) || !FixedOfTexCoord(texCoords[2 * i + 1], vs[i])))
         return Fail(what + " has a texture coordinate beyond the model file's range");
     }
     // The triangles, each turned from counter-clockwise (glTF's front) to
@@ -722,7 +721,8 @@ bool GltfReader::ReadMesh(int n, BuildSubmodel& submodel) {
     } else if (primitive.mode == TINYGLTF_MODE_TRIANGLE_FAN) {
       for (size_t i = 2; i < indices.size(); ++i) triangles.push_back({indices[0], indices[i - 1], indices[i]});
     } else {
-      if (indices.size() % 3 != 0) Note(what + " has indices that are no whole number of triangles; the rest is left out");
+      if (indices.size() % 3 != 0)
+        Note(what + " has indices that are no whole number of triangles; the rest is left out");
       for (size_t i = 2; i < indices.size(); i += 3) triangles.push_back({indices[i - 2], indices[i - 1], indices[i]});
     }
     for (const std::array<uint32_t, 3>& t : triangles) {
@@ -771,7 +771,8 @@ bool GltfReader::ReadGuns() {
     double d[3];
     Apply(info.world.m, front, d);
     double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (!(length > 1e-12) || !std::isfinite(length)) return Fail(NodeName(n) + " is scaled to nothing: it points nowhere");
+    if (!(length > 1e-12) || !std::isfinite(length))
+      return Fail(NodeName(n) + " is scaled to nothing: it points nowhere");
     // A unit vector of the file, x mirrored into the game's axes.
     gun.direction.x = static_cast<int32_t>(std::lround(-d[0] / length * 65536.0));
     gun.direction.y = static_cast<int32_t>(std::lround(d[1] / length * 65536.0));
@@ -808,7 +809,8 @@ bool GltfReader::ReadAnimations() {
       const int components = channel.target_path == "rotation" ? 4 : channel.target_path == "weights" ? 0 : 3;
       if (components == 0) continue;
       std::vector<double> times, values;
-      if (!ReadAccessor(g_, sampler.input, 1, times, error) || !ReadAccessor(g_, sampler.output, components, values, error))
+      if (!ReadAccessor(g_, sampler.input, 1, times, error) ||
+          !ReadAccessor(g_, sampler.output, components, values, error))
         return Fail(what + ": " + error);
       // A cubic spline keeps tangents around each value.
       const size_t stride = sampler.interpolation == "CUBICSPLINE" ? 3 : 1;

@@ -140,7 +140,8 @@ bool ReadMaterials(const std::string& library, const uint8_t* data, size_t size,
       // convert names the second material of one name NAME_2.
       std::string material = current;
       size_t underscore = material.rfind('_');
-      if (IsConvertImageName(stem) && underscore != std::string::npos && underscore > 0 && underscore + 1 < material.size() &&
+      if (IsConvertImageName(stem) && underscore != std::string::npos && underscore > 0 &&
+          underscore + 1 < material.size() &&
           std::all_of(material.begin() + static_cast<std::ptrdiff_t>(underscore) + 1, material.end(),
                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
           materials.count(material.substr(0, underscore)))

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -186,7 +186,8 @@ std::vector<DataModel> SharedDataModels() {
   GameData d;
   std::vector<GameModel> models;
   std::string errorFile;
-  if (!hamPath.empty() && ReadInputFile(hamPath, ham, error) && ReadModelsOfFile(ham, "", {}, d, models, errorFile, error))
+  if (!hamPath.empty() && ReadInputFile(hamPath, ham, error) &&
+      ReadModelsOfFile(ham, "", {}, d, models, errorFile, error))
     for (const GameModel& model : models) {
       std::vector<std::string> names;
       for (const ModelTexture& t : ModelTextures(d, model.number, nullptr)) {
@@ -194,7 +195,8 @@ std::vector<DataModel> SharedDataModels() {
         std::snprintf(name, sizeof name, "BM%05d", static_cast<int>(t.bitmapNumber & 0xFFFF));
         names.push_back(name);
       }
-      out.push_back(DataModel{"demo " + model.name, PofOfGameModel(d.models[static_cast<size_t>(model.number)], names)});
+      out.push_back(
+          DataModel{"demo " + model.name, PofOfGameModel(d.models[static_cast<size_t>(model.number)], names)});
     }
   return out;
 }
@@ -297,10 +299,12 @@ TEST_P(ConvertedModels, EverySharedModelReadsBackAsTheFileHadIt) {
     for (const PofGun& g : pof.guns) {
       const BuildGun& got = b.guns[static_cast<size_t>(g.id)];
       EXPECT_EQ(got.submodel, g.submodel) << "gun " << g.id;
-      EXPECT_EQ(std::make_tuple(got.point.x, got.point.y, got.point.z), std::make_tuple(g.point.x, g.point.y, g.point.z))
+      EXPECT_EQ(std::make_tuple(got.point.x, got.point.y, got.point.z),
+                std::make_tuple(g.point.x, g.point.y, g.point.z))
           << "gun " << g.id;
       std::vector<double> want = Unit(g.direction), have = Unit(got.direction);
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(have[static_cast<size_t>(i)], want[static_cast<size_t>(i)], 2e-5) << "gun " << g.id;
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(have[static_cast<size_t>(i)], want[static_cast<size_t>(i)], 2e-5) << "gun " << g.id;
     }
     // The animation states, angle by angle.
     EXPECT_EQ(b.hasAnimation, pof.hasAnimation && pof.submodels.size() > 1);
@@ -311,7 +315,8 @@ TEST_P(ConvertedModels, EverySharedModelReadsBackAsTheFileHadIt) {
         const PofAngles& want = pof.animation[state][s];
         const PofAngles& have = b.animation[state][s];
         ++angles;
-        EXPECT_EQ(std::make_tuple(have.pitch, have.bank, have.heading), std::make_tuple(want.pitch, want.bank, want.heading))
+        EXPECT_EQ(std::make_tuple(have.pitch, have.bank, have.heading),
+                  std::make_tuple(want.pitch, want.bank, want.heading))
             << "state " << state << ", submodel " << s;
       }
   }
@@ -322,7 +327,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, ConvertedModels,
                          ::testing::Values(ConvertedForm{"glb", false, false}, ConvertedForm{"obj", true, false},
                                            ConvertedForm{"glbHostTexels", false, true},
                                            ConvertedForm{"objHostTexels", true, true}),
-                         [](const ::testing::TestParamInfo<ConvertedForm>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ConvertedForm>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 
@@ -403,9 +410,10 @@ TEST(ConvertThenBuild, EverySharedModelComesBackAsTheGameShowedIt) {
     // So a built file of another surface is the compiler's shortfall.
     const std::string difference = CompareSurfaces(ModelSurface(original), ModelSurface(rebuilt));
     if (!difference.empty())
-      compilerShortfalls.push_back(m.name + (CompilerAloneDiffers(original) ? " (also from its own model): "
-                                                                            : " (from the same surface in the "
-                                                                              "reader's order): ") +
+      compilerShortfalls.push_back(m.name +
+                                   (CompilerAloneDiffers(original) ? " (also from its own model): "
+                                                                   : " (from the same surface in the "
+                                                                     "reader's order): ") +
                                    difference);
     ASSERT_EQ(again.submodels.size(), pof.submodels.size());
     for (size_t s = 0; s < pof.submodels.size(); ++s) {
@@ -425,7 +433,8 @@ TEST(ConvertThenBuild, EverySharedModelComesBackAsTheGameShowedIt) {
           << "gun " << g.id;
       // Converted again, the same turn of the gun's +Z.
       std::vector<double> want = Unit(o->direction), have = Unit(g.direction);
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(have[static_cast<size_t>(i)], want[static_cast<size_t>(i)], 2e-5) << "gun " << g.id;
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(have[static_cast<size_t>(i)], want[static_cast<size_t>(i)], 2e-5) << "gun " << g.id;
     }
     // Every state of every submodel but the body, which convert does not
     // turn (nor the game).
@@ -547,8 +556,8 @@ struct GltfSketch {
     for (const std::pair<int, Quaternion>& t : turns) {
       tinygltf::AnimationSampler s;
       s.input = time;
-      s.output = Floats({float(t.second.x), float(t.second.y), float(t.second.z), float(t.second.w)},
-                        TINYGLTF_TYPE_VEC4, 1);
+      s.output =
+          Floats({float(t.second.x), float(t.second.y), float(t.second.z), float(t.second.w)}, TINYGLTF_TYPE_VEC4, 1);
       s.interpolation = "LINEAR";
       a.samplers.push_back(s);
       tinygltf::AnimationChannel c;
@@ -668,12 +677,18 @@ std::vector<uint8_t> TwoTriangleModel(const std::function<void(GltfSketch&)>& ch
 }
 
 const BadGltf kBadGltfs[] = {
-    {"Truncated", [] { std::vector<uint8_t> b = TwoTriangleModel([](GltfSketch&) {}); b.resize(b.size() / 2); return b; },
+    {"Truncated",
+     [] {
+       std::vector<uint8_t> b = TwoTriangleModel([](GltfSketch&) {});
+       b.resize(b.size() / 2);
+       return b;
+     },
      "not a glTF file"},
     {"NotGltf", [] { return std::vector<uint8_t>{'g', 'l', 'T', 'F', 2, 0, 0, 0}; }, "not a glTF file"},
     {"NestedTooDeep",
      [] {
-       std::string json = "{\"asset\":{\"version\":\"2.0\"},\"extras\":" + std::string(100, '[') + std::string(100, ']') + "}";
+       std::string json =
+           "{\"asset\":{\"version\":\"2.0\"},\"extras\":" + std::string(100, '[') + std::string(100, ']') + "}";
        std::vector<uint8_t> glb = {'g', 'l', 'T', 'F', 2, 0, 0, 0};
        while (json.size() % 4) json += ' ';
        uint32_t total = 20 + static_cast<uint32_t>(json.size()), length = static_cast<uint32_t>(json.size());
@@ -684,16 +699,26 @@ const BadGltf kBadGltfs[] = {
        return glb;
      },
      "nests deeper"},
-    {"NoMesh", [] { GltfSketch g; g.model.buffers.clear(); g.Node("empty", -1, -1); return g.Glb(); }, "nothing to build"},
+    {"NoMesh",
+     [] {
+       GltfSketch g;
+       g.model.buffers.clear();
+       g.Node("empty", -1, -1);
+       return g.Glb();
+     },
+     "nothing to build"},
     {"TextureNameTooLong",
-     [] { return TwoTriangleModel([](GltfSketch& g) { g.model.meshes[1].primitives[0].material = g.Texture("robotskin1"); }); },
+     [] {
+       return TwoTriangleModel(
+           [](GltfSketch& g) { g.model.meshes[1].primitives[0].material = g.Texture("robotskin1"); });
+     },
      "at most 8"},
     {"GunsWithAGap", [] { return TwoTriangleModel([](GltfSketch& g) { g.Node("gun 1", -1, 0); }); }, "no gun 0"},
     {"TwoGunsOfOneNumber",
      [] { return TwoTriangleModel([](GltfSketch& g) { g.Node("gun 0", -1, 0), g.Node("gun_0", -1, 1); }); },
      "both gun 0"},
-    {"AccessorPastItsBuffer",
-     [] { return TwoTriangleModel([](GltfSketch& g) { g.model.accessors[0].count = 1000; }); }, "reaches past"},
+    {"AccessorPastItsBuffer", [] { return TwoTriangleModel([](GltfSketch& g) { g.model.accessors[0].count = 1000; }); },
+     "reaches past"},
     {"IndexPastTheVertices",
      [] {
        return TwoTriangleModel([](GltfSketch& g) {
@@ -725,7 +750,9 @@ const BadGltf kBadGltfs[] = {
      },
      "the body stands at the top"},
     {"RequiredExtension",
-     [] { return TwoTriangleModel([](GltfSketch& g) { g.model.extensionsRequired = {"KHR_draco_mesh_compression"}; }); },
+     [] {
+       return TwoTriangleModel([](GltfSketch& g) { g.model.extensionsRequired = {"KHR_draco_mesh_compression"}; });
+     },
      "KHR_draco_mesh_compression"},
 };
 
@@ -763,7 +790,8 @@ const ObjCase kObjCases[] = {
     {"TexCoordPastTheList", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/2 3/1\n", "names no texture coordinate"},
     {"VertexNotANumber", "v 0 zero 0\n", "needs three numbers"},
     {"FaceOfTwoCorners", "v 0 0 0\nv 1 0 0\nf 1 2\n", "three corners"},
-    {"UnknownMaterial", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl blue\nf 1 2 3\n", "blue is in no material library"},
+    {"UnknownMaterial", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl blue\nf 1 2 3\n",
+     "blue is in no material library"},
     {"NoMaterialLibrary", "mtllib other.mtl\n", "other.mtl cannot be read"},
     {"TextureNameTooLong", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl long\nf 1 2 3\n", "at most 8"},
     {"NoFaces", "v 0 0 0\n", "nothing to build"},
