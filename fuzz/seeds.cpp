@@ -15,11 +15,11 @@
 #include "poftool/export/obj_writer.h"
 #include "poftool/scene/scene.h"
 #include "poftool/scene/submodel_tree.h"
-#include "testing/test_support.h"
 #include "testing/archive_samples.h"
 #include "testing/game_data_builder.h"
 #include "testing/jointed_sample.h"
 #include "testing/samples.h"
+#include "testing/test_support.h"
 
 namespace fs = std::filesystem;
 
