@@ -1345,6 +1345,10 @@ TEST(Poftool, BuildTakesConvertsFilesAndReplacesOnlyWithForce) {
     EXPECT_EQ(b.out, "wrote " + std::string(form) + ".pof\n");
   }
   EXPECT_EQ(ReadText(dir.File("glb.pof")), ReadText(dir.File("gltf.pof")));
+  // Another --scale, the same on both ways: the same file.
+  ASSERT_EQ(RunIn(dir.Path(), {Poftool(), "convert", "jointed.pof", "-o", "s.glb", "--scale", "0.37"}).exitCode, 0);
+  ASSERT_EQ(RunIn(dir.Path(), {Poftool(), "build", "s.glb", "-o", "s.pof", "--scale", "0.37"}).exitCode, 0);
+  EXPECT_EQ(ReadText(dir.File("s.pof")), ReadText(dir.File("glb.pof")));
   Bytes built;
   ASSERT_TRUE(ReadBytesFromFile(dir.File("glb.pof"), built));
   PofFile pof;
