@@ -13,9 +13,13 @@ const int kMaxDepth = 200;  // each plane is met once on a path; a bound all the
 const size_t kMaxCandidates = 400;
 const double kCutCost = 20.0;  // a cut polygon against a count of imbalance  // a cut polygon against a count of imbalance
 
+// Half the epsilon that judges a built file: the other half takes the
+// rounding of the points that later cuts make on a side's edges.
+const double kSortEpsilon = kOnPlaneEpsilon / 2;
+
 int SideOf(const Plane& plane, Vec3d p) {
   double d = Distance(plane, p);
-  return d > kOnPlaneEpsilon ? kFront : d < -kOnPlaneEpsilon ? kBack : 0;
+  return d > kSortEpsilon ? kFront : d < -kSortEpsilon ? kBack : 0;
 }
 
 struct Builder {
