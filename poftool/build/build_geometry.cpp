@@ -24,6 +24,31 @@ bool PolygonPlane(const std::vector<PofVector>& points, const std::vector<BuildC
   return true;
 }
 
+std::string FlatAndConvex(const std::vector<PofVector>& points, const std::vector<BuildCorner>& corners) {
+  Plane own;
+  if (corners.size() < 3 || !PolygonPlane(points, corners, own)) return "has no area";
+  const size_t m = corners.size();
+  for (size_t i = 0; i < m; ++i) {
+    const Vec3d a = ToVec(points[size_t(corners[i].point)]);
+    const double off = std::fabs(Distance(own, a));
+    if (off > kOnPlaneEpsilon)
+      return "is not planar (corner " + std::to_string(i) + " of " + std::to_string(m) + " off by " +
+             std::to_string(off) + ")";
+    const Vec3d edge = ToVec(points[size_t(corners[(i + 1) % m].point)]) - a;
+    const double length = Length(edge);
+    if (!(length > 0)) return "repeats a corner";
+    if (length < 256.0) continue;
+    for (size_t j = 0; j < m; ++j) {
+      const Vec3d to = ToVec(points[size_t(corners[j].point)]) - a;
+      const double inside = Dot(Cross(edge, to), own.normal) / length;
+      if (inside < -(kOnPlaneEpsilon + 2.0 * Length(to) / length))
+        return "is not convex (corner " + std::to_string(j) + " outside side " + std::to_string(i) + " by " +
+               std::to_string(-inside) + ", the side " + std::to_string(length) + " long)";
+    }
+  }
+  return "";
+}
+
 PofVector ToFixed(Vec3d v) {
   return {static_cast<int32_t>(std::lround(v.x)), static_cast<int32_t>(std::lround(v.y)),
           static_cast<int32_t>(std::lround(v.z))};

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "poftool/build/build_model.h"
@@ -59,6 +60,14 @@ Vec3d WindingNormal(const std::vector<PofVector>& points, const std::vector<Buil
 // The plane of a polygon: its unit winding normal through its first corner.
 // False for a polygon of no area.
 bool PolygonPlane(const std::vector<PofVector>& points, const std::vector<BuildCorner>& corners, Plane& plane);
+
+// Empty when `corners` are flat and convex as the engines draw a polygon:
+// every corner within kOnPlaneEpsilon of the plane of the winding through
+// the first, and inside every side (by kOnPlaneEpsilon, and by the
+// rounding of the side's integer ends magnified at the corner's distance;
+// a side shorter than 1/256 of a unit has no direction to judge by);
+// otherwise what is wrong.
+std::string FlatAndConvex(const std::vector<PofVector>& points, const std::vector<BuildCorner>& corners);
 
 // A unit vector as the file stores it (each axis rounded to 16.16).
 PofVector ToFixedUnit(Vec3d unit);

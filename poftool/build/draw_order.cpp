@@ -8,13 +8,18 @@ namespace {
 
 const int kFront = 1, kBack = 2;
 const double kSnapDistance = 4.0;  // 16.16 units
+const double kNeedleWidth = 16.0;  // 16.16 units
 const int kMaxDepth = 200;  // each plane is met once on a path; a bound all the same
 const size_t kMaxCandidates = 400;
 const double kCutCost = 20.0;  // a cut polygon against a count of imbalance  // a cut polygon against a count of imbalance
 
+// Half the epsilon that judges a built file: the other half takes the
+// rounding of the points that later cuts make on a side's edges.
+const double kSortEpsilon = kOnPlaneEpsilon / 2;
+
 int SideOf(const Plane& plane, Vec3d p) {
   double d = Distance(plane, p);
-  return d > kOnPlaneEpsilon ? kFront : d < -kOnPlaneEpsilon ? kBack : 0;
+  return d > kSortEpsilon ? kFront : d < -kSortEpsilon ? kBack : 0;
 }
 
 struct Builder {
@@ -156,7 +161,19 @@ struct Builder {
       if (kept.empty() || !same(kept.back(), c)) kept.push_back(c);
     while (kept.size() > 1 && same(kept.back(), kept.front())) kept.pop_back();
     piece.corners.swap(kept);
-    if (piece.corners.size() < 3 || !(Length(WindingNormal(points, piece.corners)) > 0)) piece.corners.clear();
+    if (piece.corners.size() < 3) return piece.corners.clear();
+    // A needle narrower than kNeedleWidth shows nothing, and its rounded
+    // corners could not keep it flat and convex.
+    const Vec3d origin = ToVec(points[size_t(piece.corners[0].point)]);
+    Vec3d twice = {0, 0, 0};
+    double longest = 0;
+    for (size_t i = 0; i < piece.corners.size(); ++i) {
+      const Vec3d a = ToVec(points[size_t(piece.corners[i].point)]) - origin;
+      const Vec3d b = ToVec(points[size_t(piece.corners[(i + 1) % piece.corners.size()].point)]) - origin;
+      twice = twice + Cross(a, b);
+      longest = std::max(longest, Length(b - a));
+    }
+    if (!(Length(twice) > kNeedleWidth * longest)) piece.corners.clear();
   }
 
   // Cuts polygon `index` by `plane` into its front piece (kept at `index`)

@@ -8,15 +8,16 @@
 // lies behind B's plane (B, seen, is never behind A) or B lies in front of
 // A's plane (B, drawn later, is the nearer one). Such a set is a leaf, in
 // that order. Otherwise a plane of one of its polygons divides it: the one
-// of least cost, 8 for each polygon it cuts plus the difference of the two
+// of least cost, 20 for each polygon it cuts plus the difference of the two
 // sides' counts, among those that leave items on both sides. A polygon on
 // the plane goes with the side its normal faces; one across it is cut in
 // two, the new corners' u,v interpolated along the cut edge and their
-// points added to the submodel's (kOnPlaneEpsilon says which side a point
-// is on, everywhere). A child submodel that a plane would cut (its points
-// at rest on both sides) rules that plane out; a set that no plane can
-// divide (child submodels that overlap) becomes a leaf in the best order
-// there is.
+// points added to the submodel's (one epsilon says which side a point is
+// on, everywhere: half of kOnPlaneEpsilon, leaving the rest to the
+// rounding of the points that later cuts make). A child submodel that a
+// plane would cut (its points at rest on both sides) rules that plane out;
+// a set that no plane can divide (child submodels that overlap) becomes a
+// leaf in the best order there is.
 #pragma once
 
 #include <cstdint>

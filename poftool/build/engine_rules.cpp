@@ -11,7 +11,6 @@ namespace {
 const int kMaxWalkDepth = 256;
 // Far more than a model of 32 KB holds, each instruction walked once.
 const size_t kMaxWalkSteps = 1u << 16;
-const double kShortestSide = 256.0;  // 16.16 units
 
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
 std::string At(uint32_t p) { return " at byte " + std::to_string(p) + " of the bytecode"; }
@@ -276,23 +275,8 @@ std::string CheckBuiltModel(const PofFile& model) {
     // 16.16, may tilt that plane by its rounding.
     const Plane own = {winding * (1.0 / Length(winding)), ToVec(points[size_t(p.points[0])])};
     if (std::fabs(Distance(own, plane.point)) > kOnPlaneEpsilon) return which + " has its point off its plane";
-    const size_t m = p.points.size();
-    for (size_t i = 0; i < m; ++i) {
-      const Vec3d a = ToVec(points[size_t(p.points[i])]);
-      if (std::fabs(Distance(own, a)) > kOnPlaneEpsilon) return which + " is not planar (corner " + std::to_string(i) + ")";
-      const Vec3d edge = ToVec(points[size_t(p.points[(i + 1) % m])]) - a;
-      const double length = Length(edge);
-      if (!(length > 0)) return which + " repeats a corner";
-      // An edge this short has no direction to tell an outside by: its
-      // corners are integers.
-      if (length < kShortestSide) continue;
-      for (size_t j = 0; j < m; ++j) {
-        const double inside = Dot(Cross(edge, ToVec(points[size_t(p.points[j])]) - a), plane.normal) / length;
-        if (inside < -kOnPlaneEpsilon)
-          return which + " is not convex (corner " + std::to_string(j) + " outside side " + std::to_string(i) + " by " +
-                 std::to_string(-inside) + ", the side " + std::to_string(length) + " long)";
-      }
-    }
+    const std::string shape = FlatAndConvex(points, corners);
+    if (!shape.empty()) return which + " " + shape;
     for (const Side& side : walk.sidesOf[k]) {
       if (!NearUnit(side.normal)) return "a sorting plane above " + which + " has a normal of length " + std::to_string(Length(ToVec(side.normal)) / 65536.0);
       const Plane sorting = {ToVec(side.normal) * (1.0 / 65536.0), ToVec(side.point)};

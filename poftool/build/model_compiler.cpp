@@ -144,11 +144,22 @@ void EmitPolygon(Emitter& e, const Part& part, const BuildPolygon& polygon, cons
     }
 }
 
-// A polygon of more corners than the engines draw, as a fan of pieces of
-// at most kMaxPolygonCorners (a convex polygon's fan pieces are convex).
-std::vector<BuildPolygon> Drawable(const BuildPolygon& polygon) {
+// A polygon as the engines can draw it: one of more corners than they
+// draw as a fan of pieces of at most kMaxPolygonCorners (a convex
+// polygon's fan pieces are convex).
+std::vector<BuildPolygon> Drawable(const std::vector<PofVector>& points, const BuildPolygon& polygon) {
   std::vector<BuildPolygon> pieces;
   const size_t n = polygon.corners.size();
+  if (n > 3 && !FlatAndConvex(points, polygon.corners).empty()) {
+    // A cut piece whose rounded corners no longer lie flat (or convex):
+    // its fan, whose triangles always do.
+    for (size_t k = 2; k < n; ++k) {
+      BuildPolygon t = polygon;
+      t.corners = {polygon.corners[0], polygon.corners[k - 1], polygon.corners[k]};
+      if (Length(WindingNormal(points, t.corners)) > 0) pieces.push_back(t);
+    }
+    return pieces;
+  }
   if (n <= size_t(kMaxPolygonCorners)) return {polygon};
   for (size_t first = 1; first + 1 < n; first += size_t(kMaxPolygonCorners) - 2) {
     BuildPolygon piece = polygon;
@@ -174,7 +185,7 @@ void EmitNode(Emitter& e, Part& part, int32_t index, const std::vector<int32_t>&
         e.I16(0);  // the call's distance, once the child's code has its place
         e.I16(0);
       } else {
-        for (const BuildPolygon& piece : Drawable(part.polygons[size_t(item.index)]))
+        for (const BuildPolygon& piece : Drawable(part.points, part.polygons[size_t(item.index)]))
           EmitPolygon(e, part, piece, textureNumber);
       }
     }

@@ -223,6 +223,16 @@ bool OnTriangle(const SurfaceTriangle& t, const SurfaceCorner& c) {
   return std::fabs(u - c.u) <= 4 * kSurfaceUvTolerance && std::fabs(v - c.v) <= 4 * kSurfaceUvTolerance;
 }
 
+// A triangle narrower than twice the position tolerance (of no area
+// included): a cut may drop all of it.
+bool Needle(const SurfaceTriangle& t) {
+  Vec3d normal;
+  const double twice = Area2(t, normal);
+  double longest = 0;
+  for (int k = 0; k < 3; ++k) longest = std::max(longest, Length(t.corners[(k + 1) % 3].position - t.corners[k].position));
+  return !(twice > 2 * kSurfacePositionTolerance * longest);
+}
+
 std::string Describe(const SurfaceCorner& c) {
   char text[160];
   std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f) u,v (%.0f, %.0f)", c.position.x, c.position.y, c.position.z,
@@ -233,14 +243,22 @@ std::string Describe(const SurfaceCorner& c) {
 }  // namespace
 
 std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std::vector<SurfacePatch>& built) {
-  if (original.size() != built.size())
-    return std::to_string(original.size()) + " patches (submodel and material) against " + std::to_string(built.size());
-  for (size_t i = 0; i < original.size(); ++i) {
-    const SurfacePatch& a = original[i];
-    const SurfacePatch& b = built[i];
+  const SurfacePatch none;
+  for (const SurfacePatch& b : built) {
+    bool found = false;
+    for (const SurfacePatch& a : original) found = found || (a.submodel == b.submodel && a.material == b.material);
+    if (!found) return "submodel " + std::to_string(b.submodel) + ", " + b.material + " is not the original's";
+  }
+  for (const SurfacePatch& a : original) {
+    const SurfacePatch* match = &none;
+    for (const SurfacePatch& b : built)
+      if (a.submodel == b.submodel && a.material == b.material) match = &b;
+    const SurfacePatch& b = *match;
     const std::string which = "submodel " + std::to_string(a.submodel) + ", " + a.material;
-    if (a.submodel != b.submodel || a.material != b.material)
-      return which + " against submodel " + std::to_string(b.submodel) + ", " + b.material;
+    bool needles = true;
+    for (const SurfaceTriangle& t : a.triangles) needles = needles && Needle(t);
+    if (match == &none && !needles) return which + " is missing";
+    if (match == &none) continue;
     double areaA = 0, areaB = 0, perimeter = 0;
     Vec3d sumA = {0, 0, 0}, sumB = {0, 0, 0};
     for (const SurfaceTriangle& t : a.triangles) {
@@ -261,8 +279,7 @@ std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std
       return which + ": area " + std::to_string(areaB / areaA) + " times the original's";
     if (Length(sumA - sumB) > kSurfaceAreaTolerance * areaA + band) return which + ": the triangles face other ways";
     for (const SurfaceTriangle& t : a.triangles) {
-      Vec3d normal;
-      if (!(Area2(t, normal) > 0)) continue;
+      if (Needle(t)) continue;
       for (const SurfaceCorner& c : t.corners) {
         bool found = false;
         for (const SurfaceTriangle& u : b.triangles)
@@ -273,7 +290,7 @@ std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std
         if (!found) return which + ": corner " + Describe(c) + " is missing";
       }
     }
-    if (areaA > 0 && !(areaB > 0)) return which + ": no area";
+    if (areaA > 0 && !(areaB > 0) && !needles) return which + ": no area";
     for (const SurfaceTriangle& t : b.triangles)
       for (const SurfaceCorner& c : t.corners) {
         bool found = false;
