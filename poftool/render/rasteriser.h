@@ -1,7 +1,9 @@
 // A picture of the scene, drawn by a small software rasteriser: a camera
 // that looks at the model's centre from a yaw and a pitch with the model
 // fitted to the frame, back faces culled, near-plane clipping, a z-buffer,
-// perspective-correct texturing from the host's pixels (nearest texel),
+// perspective-correct texturing from the host's pixels (nearest texel,
+// the texture repeated beyond 0..1 at every lookup, so that a face whose
+// corners lie in different texture cells shows the texture repeated),
 // with nothing drawn where a texel is transparent, flat colours and one
 // directional light. The background is transparent.
 #pragma once

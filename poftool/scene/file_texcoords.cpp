@@ -68,8 +68,12 @@ std::vector<FileFace> FacesOfBytecode(ByteReader code) {
   return faces;
 }
 
-// 2^24: the largest magnitude below which every 16.16 value is a float32.
-const int32_t kExactFixed = 1 << 24;
+// Whether float32 holds the 16.16 value exactly: always below 2^24 in
+// magnitude, beyond it only where the low bits are zero (the game's
+// files hold -32768.0, INT32_MIN, as a corner's u,v).
+bool FloatHolds(int32_t fixed) {
+  return static_cast<double>(static_cast<float>(fixed)) == static_cast<double>(fixed);
+}
 
 }  // namespace
 
@@ -111,8 +115,7 @@ std::vector<std::string> UseFileTexCoords(Scene& scene, const uint8_t* data, uin
             return {HostTexelsKept(face + " has other points in the model file's bytecode")};
           if (HostTexelOf(f.u[c]) * 1024 != corner.fixedU || HostTexelOf(f.v[c]) * 1024 != corner.fixedV)
             return {HostTexelsKept(face + " has other texture positions in the model file's bytecode")};
-          beyondExact = beyondExact || f.u[c] <= -kExactFixed || f.u[c] >= kExactFixed || f.v[c] <= -kExactFixed ||
-                        f.v[c] >= kExactFixed;
+          beyondExact = beyondExact || !FloatHolds(f.u[c]) || !FloatHolds(f.v[c]);
         }
       }
     }
@@ -129,6 +132,6 @@ std::vector<std::string> UseFileTexCoords(Scene& scene, const uint8_t* data, uin
   scene.texCoords = kFileTexCoords;
   if (beyondExact)
     return {"some texture positions lie 256 texture widths or more from the origin, where a glTF file's float32 "
-            "cannot hold every 16.16 value; they are rounded to the nearest float32"};
+            "cannot hold them exactly; they are rounded to the nearest float32 there (the OBJ's are exact)"};
   return {};
 }

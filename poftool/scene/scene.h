@@ -62,7 +62,10 @@ enum SceneTexCoords {
 // is one texture width), and u, v follow from them:
 //   u = fixedU / 65536 as float32, v = fixedV / 65536 as float32,
 // exact (a reader gets fixedU back as u * 65536) for |fixedU| < 2^24, that
-// is for |u| < 256 texture widths; beyond it float32 rounds to its nearest.
+// is for |u| < 256 texture widths, and beyond it wherever float32 holds the
+// value (-32768.0 say); elsewhere float32 rounds to its nearest. That is
+// glTF's TEXCOORD_0; the OBJ's vt is (fixedU / 65536, 1 - fixedV / 65536)
+// as exact decimals, exact for every int32.
 // With kFileTexCoords fixedU, fixedV are the file's corner u,v as they
 // stand; with kHostTexels they are the host's texels times 1024 (texel / 64
 // as a fraction of the texture).

@@ -145,15 +145,37 @@ TEST(FileTexCoords, HostTexelIsThePluginsRounding) {
     }
 }
 
-TEST(FileTexCoords, FarPositionsAreTakenWithAWarningOfTheirRounding) {
-  const std::vector<UV> far = {{0, 0}, {(1 << 24) + 1, 0}, {(1 << 24) + 1, kOne}, {0, kOne}};
+// Far out, float32 holds only some 16.16 values: the scene takes them all,
+// and warns of those a glTF file rounds.
+struct FarCase {
+  const char* name;
+  int32_t u;
+  bool rounded;
+};
+void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
+
+class FileTexCoordsFar : public testing::TestWithParam<FarCase> {};
+
+TEST_P(FileTexCoordsFar, AreTakenWithAWarningWhereFloatRoundsThem) {
+  const FarCase& c = GetParam();
+  const std::vector<UV> far = {{0, 0}, {c.u, 0}, {c.u, kOne}, {0, kOne}};
   std::vector<std::string> warnings;
   Scene scene = fixtures::FileTexCoordsSceneOf(PlateWith(far), LetterFiles(), &warnings);
   EXPECT_EQ(scene.texCoords, kFileTexCoords);
-  EXPECT_EQ(CornersByPoint(scene)[1].first, (1 << 24) + 1) << "the scene holds the file's value exactly";
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("256 texture widths"), std::string::npos) << warnings[0];
+  EXPECT_EQ(CornersByPoint(scene)[1].first, c.u) << "the scene holds the file's value exactly";
+  ASSERT_EQ(warnings.size(), c.rounded ? 1u : 0u);
+  if (c.rounded) {
+    EXPECT_NE(warnings[0].find("256 texture widths"), std::string::npos) << warnings[0];
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileTexCoordsFar,
+                         testing::Values(FarCase{"just_below_256_widths", (1 << 24) - 1, false},
+                                         FarCase{"one_unit_beyond", (1 << 24) + 1, true},
+                                         FarCase{"int32_max", INT32_MAX, true},
+                                         FarCase{"int32_min_as_a_game_file_holds_it", INT32_MIN, false},
+                                         FarCase{"256_widths_and_a_half", (1 << 24) + (1 << 15), false}),
+                         [](const testing::TestParamInfo<FarCase>& info) { return std::string(info.param.name); });
 
 // ---- The game's own models ----
 
@@ -294,7 +316,7 @@ TEST(GameModelTexCoords, SharewareCornersInOtherCellsComeOutUnwrapped) {
     Scene scene = BuildScene(outcome, kDefaultSceneScale);
     const Scene host = scene;
     std::vector<std::string> warnings = UseFileTexCoords(scene, file.data(), static_cast<uint32_t>(file.size()));
-    for (const std::string& w : warnings) EXPECT_NE(w.find("256 texture widths"), std::string::npos) << w;
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
     ASSERT_EQ(scene.texCoords, kFileTexCoords);
     for (size_t n = 0; n < scene.nodes.size(); ++n)
       for (size_t m = 0; m < scene.nodes[n].primitives.size(); ++m) {

@@ -23,6 +23,7 @@
 #include "poftool/game_data_files.h"
 #include "poftool/paths.h"
 #include "poftool/prepare.h"
+#include "poftool/scene/file_texcoords.h"
 #include "testing/archive_samples.h"
 #include "testing/game_data_builder.h"
 #include "testing/invariants.h"
@@ -631,6 +632,12 @@ TEST(DemoHamModels, EveryOneComesOutAndImportsWithItsTextures) {
     EXPECT_EQ(CheckImportInvariants(ours), "");
     EXPECT_GT(FindDelivery(ours, kFacesMessage)->count, 0);
     EXPECT_EQ(DescribeDeliveryDifference(ImportIn(folder, "own.pof"), ours), "");
+    // The model file made of it gives every face its own u,v.
+    Scene scene = BuildScene(ours, kDefaultSceneScale);
+    const std::vector<std::string> warnings =
+        UseFileTexCoords(scene, out.bytes.data(), static_cast<uint32_t>(out.bytes.size()));
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+    EXPECT_EQ(scene.texCoords, kFileTexCoords);
   }
 }
 
