@@ -27,6 +27,10 @@
 #include "poftool/archive/pig.h"
 #include "poftool/archive/pof_file.h"
 #include "poftool/archive/rle.h"
+#include "poftool/build/build_readers.h"
+#include "poftool/build/engine_rules.h"
+#include "poftool/build/model_compiler.h"
+#include "poftool/build/model_surface.h"
 #include "poftool/export/gltf_writer.h"
 #include "poftool/export/obj_writer.h"
 #include "poftool/export/tinygltf.h"
@@ -238,6 +242,85 @@ int32_t ReadI32(const uint8_t* p) {
 }
 
 }  // namespace
+
+namespace {
+
+// Empty when every index of `m` names what it should: parents another
+// submodel (only submodel 0 without), points and textures of triangles,
+// guns' submodels, an angle triple per state and submodel.
+std::string CheckBuildModel(const BuildModel& m) {
+  const size_t n = m.submodels.size();
+  if (n == 0) return "no submodels";
+  for (size_t s = 0; s < n; ++s) {
+    const BuildSubmodel& sub = m.submodels[s];
+    if ((s == 0) != (sub.parent == -1)) return "submodel " + std::to_string(s) + " of parent " + std::to_string(sub.parent);
+    if (sub.parent >= static_cast<int32_t>(n) || sub.parent < -1) return "a parent that is no submodel";
+    for (const BuildTriangle& t : sub.triangles) {
+      for (const BuildCorner& c : t.corners)
+        if (c.point < 0 || static_cast<size_t>(c.point) >= sub.points.size()) return "a corner without point";
+      if (t.texture < -1 || t.texture >= static_cast<int32_t>(m.textures.size())) return "a texture not in the list";
+      if (t.texture == -1 && t.colour > 0x7FFF) return "a colour of more than 15 bits";
+    }
+  }
+  for (const std::string& t : m.textures)
+    if (t.empty() || t.size() > 8) return "a texture name of " + std::to_string(t.size()) + " characters";
+  for (const BuildGun& g : m.guns)
+    if (g.submodel < 0 || static_cast<size_t>(g.submodel) >= n) return "a gun on no submodel";
+  if (m.hasAnimation) {
+    if (m.animation.size() != 5) return "not five states";
+    for (const std::vector<PofAngles>& state : m.animation)
+      if (state.size() != n) return "a state of another number of submodels";
+  }
+  // Parents lead to the top.
+  for (size_t s = 0; s < n; ++s) {
+    size_t steps = 0;
+    for (int32_t p = m.submodels[s].parent; p != -1; p = m.submodels[static_cast<size_t>(p)].parent)
+      if (++steps > n) return "a submodel its own ancestor";
+  }
+  return "";
+}
+
+void RequireReadModel(const char* target, bool ok, const ReadResult& r) {
+  if (!ok) {
+    REQUIRE(!r.error.empty(), "refused without saying why");
+    REQUIRE(r.error.find('\n') == std::string::npos, "an error of more than one line: " + r.error);
+    return;
+  }
+  const std::string problem = CheckBuildModel(r.model);
+  REQUIRE(problem.empty(), "a model that breaks: " + problem);
+}
+
+}  // namespace
+
+int FuzzGltfReader(const uint8_t* data, size_t size) {
+  const char* target = "gltf_reader";
+  const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+  ReadResult r;
+  const bool ok = ReadGltfModel(data, size, binary, kDefaultSceneScale, nullptr, r);
+  RequireReadModel(target, ok, r);
+  return 0;
+}
+
+int FuzzObjReader(const uint8_t* data, size_t size) {
+  const char* target = "obj_reader";
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t mark = input.find(kFuzzMtlMark);
+  const std::string obj = input.substr(0, mark);
+  const std::string mtl = mark == std::string::npos ? std::string() : input.substr(mark + std::strlen(kFuzzMtlMark));
+  const bool hasLibrary = mark != std::string::npos;
+  CompanionReader library = [&mtl, hasLibrary](const std::string&, std::vector<uint8_t>& bytes, std::string& error) {
+    if (!hasLibrary) {
+      error = "no such file";
+      return false;
+    }
+    bytes.assign(mtl.begin(), mtl.end());
+    return true;
+  };
+  ReadResult r;
+  const bool ok = ReadObjModel(reinterpret_cast<const uint8_t*>(obj.data()), obj.size(), kDefaultSceneScale, library, r);
+  RequireReadModel(target, ok, r);
+  return 0;
+}
 
 const std::vector<FuzzTarget>& FuzzTargets() {
   static const std::vector<FuzzTarget> targets = {
@@ -701,6 +784,46 @@ int FuzzRleCode(const uint8_t* data, size_t size) {
   }
   std::free(row);
   std::free(pixels);
+  return 0;
+}
+
+int FuzzCompiler(const uint8_t* data, size_t size) {
+  const char* target = "compiler";
+  if (size > 0xFFFFFFFFu) return 0;
+  PofFile file;
+  BuildModel source;
+  std::string error;
+  if (!ReadPofFile(data, static_cast<uint32_t>(size), file, error) || !DecompileModel(file, source, error)) return 0;
+  PofFile built;
+  std::vector<std::string> notes;
+  if (!CompileModel(source, built, notes, error)) {
+    REQUIRE(!error.empty(), "a refused model without a message");
+    REQUIRE(built.bytecode.empty() && built.submodels.empty(), "a refused model left a file");
+    return 0;
+  }
+  const std::string broken = CheckBuiltModel(built);
+  REQUIRE(broken.empty(), "a built model that breaks a rule: " + broken);
+  Bytes bytes;
+  REQUIRE(WritePofFile(built, bytes, error), "a built model that cannot be written: " + error);
+  REQUIRE(bytes.size() <= kGameMaxModelBytes, "a built file beyond 32 KB");
+  PofFile again;
+  REQUIRE(ReadPofFile(bytes.data(), static_cast<uint32_t>(bytes.size()), again, error),
+          "a built file that does not read: " + error);
+  BuildModel back;
+  REQUIRE(DecompileModel(again, back, error), "a built file whose bytecode cannot be walked: " + error);
+  // The surface is judged for models of the game's sizes: needles hundreds
+  // of game units long, which only fuzzing makes, can lose slivers wider
+  // than the judge's tolerance to the cuts' rounding.
+  const int32_t kJudged = 1000 * 65536;
+  bool judged = true;
+  for (const BuildSubmodel& s : source.submodels) {
+    judged = judged && std::abs(s.offset.x) <= kJudged && std::abs(s.offset.y) <= kJudged && std::abs(s.offset.z) <= kJudged;
+    for (const PofVector& p : s.points)
+      judged = judged && std::abs(p.x) <= kJudged && std::abs(p.y) <= kJudged && std::abs(p.z) <= kJudged;
+  }
+  if (!judged) return 0;
+  const std::string difference = CompareSurfaces(ModelSurface(source), ModelSurface(back));
+  REQUIRE(difference.empty(), "a built file that shows another surface: " + difference);
   return 0;
 }
 

@@ -106,6 +106,11 @@ int FuzzPofFile(const uint8_t* data, size_t size);
 // UTF-8 and found again, and every plural form asked for is inside its
 // entry. The input's text is also read as a Plural-Forms line.
 int FuzzMoCatalogue(const uint8_t* data, size_t size);
+// compiler: the input is a model file; its model (DecompileModel), when it
+// has one, compiled again: either refused with a reason, or a file of every
+// rule of a built model, read back and, for a model within 1000 game units
+// of its origin, showing the same surface.
+int FuzzCompiler(const uint8_t* data, size_t size);
 // The readers of game data (poftool/archive/game_data.h), each on a file of its
 // kind, with the same checks: a refused file leaves nothing and says why;
 // a file read holds no more than its bytes (or, for an overlay, the game's
@@ -122,3 +127,13 @@ int FuzzHxmFile(const uint8_t* data, size_t size);
 // pig_models: a registered Descent 1 PIG, its textures named from its own
 // bitmap table.
 int FuzzPigModels(const uint8_t* data, size_t size);
+
+// gltf_reader: a .glb when the input begins with its magic "glTF", else a
+// .gltf's JSON; no file lies beside it. What it reads must be a model
+// whose every index names what it should (CheckBuildModel).
+int FuzzGltfReader(const uint8_t* data, size_t size);
+
+// obj_reader: an .obj, then kFuzzMtlMark and the material library that
+// every mtllib names (none without the mark). Checked as above.
+int FuzzObjReader(const uint8_t* data, size_t size);
+const char kFuzzMtlMark[] = "\n#MTL#\n";

@@ -4,17 +4,23 @@
 // animated textures, damaged chunks):
 //   fuzz_seeds FOLDER     writes FOLDER/<target>/<seed>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_entries.h"
 #include "poftool/archive/pof_file.h"
+#include "poftool/export/gltf_writer.h"
+#include "poftool/export/obj_writer.h"
+#include "poftool/scene/scene.h"
+#include "poftool/scene/submodel_tree.h"
 #include "testing/archive_samples.h"
 #include "testing/game_data_builder.h"
 #include "testing/jointed_sample.h"
 #include "testing/mo_builder.h"
 #include "testing/samples.h"
+#include "testing/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -298,6 +304,40 @@ std::vector<SampleFile> MoSeeds() {
   return seeds;
 }
 
+// What convert writes of the samples: the .glb and .gltf (its buffer
+// inside as a data URI, as tinygltf writes a stream) of the jointed model
+// and the textured cube, and their .obj with the .mtl behind the mark.
+std::vector<SampleFile> ConvertedSeeds(bool obj) {
+  std::vector<SampleFile> seeds;
+  samples::JointedOptions jointed;
+  const std::pair<const char*, Bytes> models[] = {{"jointed", samples::JointedModel(jointed)},
+                                                  {"twoparts", samples::TwoParts()}};
+  for (const auto& model : models) {
+    ImportOutcome outcome = ImportBytes(model.second);
+    if (outcome.result != 1) continue;
+    Scene scene = BuildScene(outcome, kDefaultSceneScale);
+    std::vector<NamedBytes> files;
+    std::string error;
+    if (obj) {
+      if (!MakeObjFiles(scene, "m", files, error)) continue;
+      Bytes text;
+      for (const NamedBytes& f : files)
+        if (f.name == "m.obj") text = f.bytes;
+      for (const NamedBytes& f : files)
+        if (f.name == "m.mtl") {
+          text.insert(text.end(), kFuzzMtlMark, kFuzzMtlMark + std::strlen(kFuzzMtlMark));
+          text.insert(text.end(), f.bytes.begin(), f.bytes.end());
+        }
+      seeds.push_back({std::string(model.first) + ".obj", text});
+      continue;
+    }
+    PlaceModelFile(scene, model.second.data(), static_cast<uint32_t>(model.second.size()));
+    if (MakeGltfFiles(scene, kGltfBinary, "m", files, error))
+      seeds.push_back({std::string(model.first) + ".glb", files.back().bytes});
+  }
+  return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,6 +359,9 @@ int main(int argc, char** argv) {
       {"hxm", HxmSeeds()},
       {"pig_models", PigModelSeeds()},
       {"mo_catalogue", MoSeeds()},
+      {"compiler", PofFileSeeds()},
+      {"gltf_reader", ConvertedSeeds(false)},
+      {"obj_reader", ConvertedSeeds(true)},
   };
   // A corpus for every target and none for a target that is not there.
   for (const FuzzTarget& target : FuzzTargets()) {

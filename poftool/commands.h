@@ -32,3 +32,5 @@ void AddGalleryCommand(CLI::App& command, int& exitCode);
 // --host-texels of convert, render and gallery: the host's texture
 // positions instead of the model file's own.
 void AddHostTexelsFlag(CLI::App& command, bool& hostTexels);
+// From a model made in a 3D tool back to a model file (build_command.cpp).
+void AddBuildCommand(CLI::App& command, int& exitCode);

@@ -45,6 +45,8 @@ const Command kCommands[] = {
     {"gallery",
      N_("Draw and convert every model, and write DIR/index.html: a page of thumbnails with links to .glb files"),
      AddGalleryCommand},
+    {"build", "Write a model file (.pof) of a model made in a 3D tool: glTF 2.0 (.glb, .gltf) or OBJ",
+     AddBuildCommand},
 };
 
 // CLI11's own texts, in English as CLI11 writes them (so that the English

@@ -180,8 +180,13 @@ const PluginApi& BuiltModule(std::string* error) {
 std::string SharedDataFile(const std::string& name) {
   std::string path = std::string(POFIMPORT_SOURCE_DIR) + "/../shared/data/" + name;
   if (PathExists(path.c_str())) return path;
+  // A checkout elsewhere (a second worktree) names the folder.
+  const std::string folder = RunSetting("POFIMPORT_SHARED_DATA");
+  const std::string named = folder.empty() ? "" : folder + "/" + name;
+  if (!named.empty() && PathExists(named.c_str())) return named;
 #if defined(_WIN32)
   if (PathExists(("Z:" + path).c_str())) return "Z:" + path;  // wine's drive for the Unix root
+  if (!named.empty() && PathExists(("Z:" + named).c_str())) return "Z:" + named;
 #endif
   return "";
 }

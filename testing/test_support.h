@@ -103,7 +103,8 @@ class BuiltModuleTest : public testing::Test {
 };
 
 // The path of a file of the shared game data beside the project (it is not
-// part of it), or "" when it is not there.
+// part of it; or in the folder POFIMPORT_SHARED_DATA names), or "" when it
+// is not there.
 std::string SharedDataFile(const std::string& name);
 
 // The model files of the shareware HOG beside the project (its .pof

@@ -21,11 +21,19 @@ struct BuildCorner {
 };
 
 // Corners in the order a polygon of the game's own files lists them, so
-// that the compiler's normal from that winding faces outward.
+// that the compiler's normal from that winding faces outward: the engines'
+// normal of corners p0, p1, p2 is (p1 - p0) x (p2 - p1), and every polygon
+// of the game's files stores that normal (the file's left-handed axes: x
+// right, y up, z forward), so seen from the front, outside, the corners
+// run clockwise. Their facing test draws a polygon when the viewer is on
+// its normal's side.
 struct BuildTriangle {
   BuildCorner corners[3];
   int32_t texture = -1;  // index into BuildModel::textures; -1 for a flat colour
   uint16_t colour = 0;   // 15-bit RGB (5 bits each, red highest) of a flat triangle
+  // The engines' glow number (a GLOW instruction before the polygon) whose
+  // value lights it instead of its facing, as the ship's exhaust; -1 for none.
+  int16_t glow = -1;
 };
 
 struct BuildSubmodel {

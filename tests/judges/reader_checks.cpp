@@ -29,6 +29,7 @@
 #include "dll/pof/pof_parse.h"
 #include "dll/records/records.h"
 #include "poftool/archive/pof_file.h"
+#include "poftool/build/engine_rules.h"
 #include "poftool/export/obj_writer.h"
 #include "poftool/model_textures.h"
 #include "poftool/paths.h"
@@ -1266,5 +1267,175 @@ INSTANTIATE_TEST_SUITE_P(
                       {"gallery", "--hog", "game.hog", "--pig", "game.pig", "-o", "g", "--size", "32"},
                       "poftool: ro?[31mb.pof: refused as a folder name"}),
     [](const testing::TestParamInfo<ShownNameCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- Models made in Blender, built back into the game ----
+
+// ---- poftool build on the command line ----
+
+// A file that cannot be built: one line "poftool: FILE: what", exit code
+// 1, nothing written.
+struct BuildFailure {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  const char* says;
+};
+
+std::string TwelvePartsGltf() {
+  // Twelve nodes of one triangle each, every one a submodel.
+  std::string nodes, children;
+  for (int i = 0; i < 12; ++i) {
+    nodes += std::string(i ? "," : "") + "{\"mesh\":0" + (i == 0 ? ",\"children\":[CHILDREN]" : "") + "}";
+    if (i) children += std::string(i > 1 ? "," : "") + std::to_string(i);
+  }
+  nodes.replace(nodes.find("CHILDREN"), 8, children);
+  // Three points (0,0,0), (1,0,0), (0,1,0) as float32, base64.
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[" + nodes +
+         "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],"
+         "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\","
+         "\"min\":[0,0,0],\"max\":[1,1,0]}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],"
+         "\"buffers\":[{\"byteLength\":36,\"uri\":\"data:application/octet-stream;base64,"
+         "AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA\"}]}";
+}
+
+class PoftoolBuildFailures : public testing::TestWithParam<BuildFailure> {};
+
+TEST_P(PoftoolBuildFailures, SayWhatInOneLineAndWriteNothing) {
+  TempDir dir;
+  if (!GetParam().bytes.empty()) dir.Write(GetParam().file, Bytes(GetParam().bytes.begin(), GetParam().bytes.end()));
+  RunResult r = RunIn(dir.Path(), {Poftool(), "build", GetParam().file, "-o", "out.pof"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.find("poftool: " + std::string(GetParam().file) + ": "), 0u) << r.err;
+  EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(PathExists(dir.File("out.pof").c_str()));
+  std::vector<std::string> left = FilesIn(dir.Path());
+  EXPECT_EQ(left.size(), GetParam().bytes.empty() ? 0u : 1u) << "nothing written, not even a temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoftoolBuildFailures,
+    testing::Values(BuildFailure{"NoSuchFile", "none.glb", "", "no such file"},
+                    BuildFailure{"NotAModelFormat", "model.fbx", "x", "not a .glb, .gltf or .obj file"},
+                    BuildFailure{"DamagedGlb", "model.glb", "glTF\x02\0\0\0\x10\0\0\0", "not a glTF file"},
+                    BuildFailure{"DamagedGltf", "model.gltf", "{\"asset\":", "not a glTF file"},
+                    BuildFailure{"GltfWithoutItsBuffer", "model.gltf",
+                                 "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":4,\"uri\":\"m.bin\"}]}",
+                                 "m.bin"},
+                    BuildFailure{"ObjFaceOfNoVertex", "model.obj", "v 0 0 0\nf 1 2 3\n", "names no vertex"},
+                    BuildFailure{"TwelveSubmodels", "model.gltf", TwelvePartsGltf(), "12 submodels"}),
+    [](const testing::TestParamInfo<BuildFailure>& info) { return std::string(info.param.name); });
+
+// convert's .glb, .gltf (with its .bin) and .obj of the jointed model build
+// into a file; the two glTF forms into the same bytes. A file in the way is
+// replaced only with --force, unless it holds those bytes already.
+TEST(Poftool, BuildTakesConvertsFilesAndReplacesOnlyWithForce) {
+  TempDir dir;
+  fixtures::JointedOptions jointed;
+  dir.Write("jointed.pof", fixtures::JointedModel(jointed));
+  for (const char* form : {"glb", "gltf", "obj"}) {
+    RunResult c = RunIn(dir.Path(), {Poftool(), "convert", "jointed.pof", "-o", std::string("m.") + form});
+    ASSERT_EQ(c.exitCode, 0) << c.err;
+    RunResult b = RunIn(dir.Path(), {Poftool(), "build", std::string("m.") + form, "-o", std::string(form) + ".pof"});
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(b.out, "wrote " + std::string(form) + ".pof\n");
+  }
+  EXPECT_EQ(ReadText(dir.File("glb.pof")), ReadText(dir.File("gltf.pof")));
+  // Another --scale, the same on both ways: the same file.
+  ASSERT_EQ(RunIn(dir.Path(), {Poftool(), "convert", "jointed.pof", "-o", "s.glb", "--scale", "0.37"}).exitCode, 0);
+  ASSERT_EQ(RunIn(dir.Path(), {Poftool(), "build", "s.glb", "-o", "s.pof", "--scale", "0.37"}).exitCode, 0);
+  EXPECT_EQ(ReadText(dir.File("s.pof")), ReadText(dir.File("glb.pof")));
+  Bytes built;
+  ASSERT_TRUE(ReadBytesFromFile(dir.File("glb.pof"), built));
+  PofFile pof;
+  std::string error;
+  ASSERT_TRUE(ReadPofFile(built.data(), static_cast<uint32_t>(built.size()), pof, error)) << error;
+  EXPECT_EQ(CheckBuiltModel(pof), "");
+  // The same bytes again: left as they are.
+  EXPECT_EQ(RunIn(dir.Path(), {Poftool(), "build", "m.glb", "-o", "glb.pof"}).exitCode, 0);
+  // Other bytes in the way: refused, then replaced with --force.
+  RunResult refused = RunIn(dir.Path(), {Poftool(), "build", "m.glb", "-o", "obj.pof"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(ReadText(dir.File("obj.pof")), ReadText(dir.File("glb.pof")));
+  EXPECT_EQ(RunIn(dir.Path(), {Poftool(), "build", "m.glb", "-o", "obj.pof", "--force"}).exitCode, 0);
+  EXPECT_EQ(ReadText(dir.File("obj.pof")), ReadText(dir.File("glb.pof")));
+}
+
+// Whether the built file's bytecode, walked from its start, sorts faces
+// by a plane (SORTNORM, opcode 4).
+bool SortsByAPlane(const PofFile& model) {
+  ByteReader stream(model.bytecode.data(), static_cast<uint32_t>(model.bytecode.size()));
+  PofInstruction in;
+  while (NextInstruction(stream, in))
+    if (in.opcode == 4) return true;
+  return false;
+}
+
+// tests/judges/blender_models.py makes a textured robot with two turning
+// arms, five state actions and two gun empties, and a ring (not convex) of
+// two flat colours, with Blender's own exporters; poftool builds each, and
+// the file keeps every rule, fits 32 KB and imports through the plug-in.
+TEST(Blender, ModelsMadeInBlenderBuildIntoTheGame) {
+  TempDir dir;
+  RunResult made = RunIn(dir.Path(), {"blender", "-b", "--factory-startup", "--python-exit-code", "1", "--python",
+                                      std::string(POFIMPORT_SOURCE_DIR) + "/tests/judges/blender_models.py", "--",
+                                      dir.Path()});
+  ASSERT_EQ(made.exitCode, 0) << "Blender cannot make the models (scripts/setup.sh installs blender):\n"
+                              << made.out << made.err;
+  std::map<std::string, PofFile> built;
+  for (const std::string model : {"robot.glb", "ring.glb", "ring.obj"}) {
+    SCOPED_TRACE(model);
+    const std::string out = StemOfName(model) + "-" + LowerExtension(model) + ".pof";
+    RunResult r = RunIn(dir.Path(), {Poftool(), "build", model, "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote " + out + "\n");
+    Bytes bytes;
+    ASSERT_TRUE(ReadBytesFromFile(dir.File(out), bytes));
+    PofFile pof;
+    std::string error;
+    ASSERT_TRUE(ReadPofFile(bytes.data(), static_cast<uint32_t>(bytes.size()), pof, error)) << error;
+    EXPECT_EQ(CheckBuiltModel(pof), "");
+    EXPECT_LE(bytes.size(), kGameMaxModelBytes);
+    ImportOutcome imported = ImportBytes(bytes);
+    EXPECT_EQ(imported.result, 1);
+    ASSERT_NE(FindDelivery(imported, kFacesMessage), nullptr);
+    EXPECT_GT(FindDelivery(imported, kFacesMessage)->count, 0);
+    built[model] = pof;
+  }
+  const PofFile& robot = built["robot.glb"];
+  ASSERT_EQ(robot.submodels.size(), 3u);
+  EXPECT_EQ(robot.submodels[1].parent, 0);
+  EXPECT_EQ(robot.submodels[2].parent, 0);
+  // "arm left" is Blender's +X, the game's -X (its right, seen from the front).
+  EXPECT_EQ(robot.submodels[1].offset.x, -98304);
+  EXPECT_EQ(robot.textures, std::vector<std::string>{"RBOT061"});
+  ASSERT_EQ(robot.guns.size(), 2u);
+  for (const PofGun& g : robot.guns) {
+    EXPECT_EQ(g.submodel, g.id + 1) << "gun " << g.id;
+    // Forward: Blender's -Y, the game's +Z; at the arm's front end.
+    EXPECT_NEAR(g.direction.z, 65536, 2) << "gun " << g.id;
+    EXPECT_NEAR(g.point.z, 49152, 2) << "gun " << g.id;
+  }
+  // The states' turns of the arms about their X: the game's pitch.
+  ASSERT_TRUE(robot.hasAnimation);
+  const double degrees[5] = {0, -20, -45, -10, 15};
+  for (size_t state = 0; state < 5; ++state) {
+    const int expected = static_cast<int>(std::lround(degrees[state] * 65536.0 / 360.0));
+    EXPECT_NEAR(robot.animation[state][1].pitch, expected, 2) << "state " << state;
+    EXPECT_NEAR(robot.animation[state][2].pitch, state == 4 ? -expected : expected, 2) << "state " << state;
+    EXPECT_EQ(robot.animation[state][1].heading, 0) << "state " << state;
+  }
+  for (const std::string model : {"ring.glb", "ring.obj"}) {
+    SCOPED_TRACE(model);
+    const PofFile& ring = built[model];
+    EXPECT_EQ(ring.submodels.size(), 1u);
+    EXPECT_TRUE(ring.textures.empty());
+    EXPECT_TRUE(SortsByAPlane(ring)) << "a ring's faces see one another: its tree sorts them";
+  }
+}
 
 }  // namespace
