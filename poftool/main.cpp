@@ -4,7 +4,10 @@
 
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "host/host_platform.h"
 #include "poftool/commands.h"
 #include "poftool/report.h"
 #include "pofimport_version.h"
@@ -60,8 +63,13 @@ int main(int argc, char** argv) {
   });
   int exitCode = kExitSuccess;
   for (const Command& c : kCommands) c.add(*app.add_subcommand(c.name, c.summary), exitCode);
+  // UTF-8 from here on, on Windows from the wide command line: any path
+  // works whatever the code page.
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& a : arguments) utf8Argv.push_back(&a[0]);
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
   } catch (const CLI::ParseError& e) {
     // Help and --version end here too, with code 0.
     return app.exit(e) == 0 ? kExitSuccess : kExitUsage;

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host/host_platform.h"
 #include "host/host_session.h"
 #include "poftool/archive/bmp_writer.h"
+#include "poftool/placeholder_textures.h"
 #include "protocol/host_protocol.h"
 
 namespace {
@@ -32,7 +34,7 @@ void Usage() {
                kDefaultPlugin);
 }
 
-std::string BesideProgram(const char* argv0, const char* name) {
+std::string BesideProgram(const std::string& argv0, const char* name) {
   std::string dir = argv0;
   size_t slash = dir.find_last_of("/\\");
   if (slash == std::string::npos) return name;
@@ -51,7 +53,7 @@ void PrintIndented(const std::string& text) {
 bool IsTextureMessage(uint32_t message) { return message == kTexturesMessage || message == kAnimTexturesMessage; }
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = OpenFile(path.c_str(), "wb");
   if (!f) return false;
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
@@ -92,7 +94,20 @@ void DumpTextures(const ImportOutcome& outcome, const std::string& folder) {
   }
 }
 
-void PrintRecords(const Delivery& d) {
+// A frame's file name as the plug-in's search reported it, in the ANSI code
+// page, printed as UTF-8.
+std::string FrameFileName(const TextureRecord& frame) {
+  const void* end = std::memchr(frame.name, 0, sizeof frame.name);
+  std::string name(frame.name, end ? static_cast<size_t>(static_cast<const char*>(end) - frame.name)
+                                   : sizeof frame.name - 1);
+  return AnsiToUtf8(name.c_str());
+}
+
+// The placeholders' notes, by texture number: what the plug-in's own
+// search finds in the current folder, where the import ran.
+typedef std::vector<std::string> PlaceholderNotes;
+
+void PrintRecords(const Delivery& d, const PlaceholderNotes& notes) {
   for (int32_t i = 0; i < d.count && !d.bytes.empty(); ++i) {
     switch (d.message) {
       case kFacesMessage: {
@@ -120,8 +135,9 @@ void PrintRecords(const Delivery& d) {
       case kTexturesMessage: {
         TextureRecord t = RecordAt<TextureRecord>(d, i);
         SizePair s = SizeFromSizeCode(t.sizeCode);
-        std::printf("    texture %d: \"%.*s\" %dx%d\n", i, static_cast<int>(sizeof t.name) - 1, t.name, s.width,
-                    s.height);
+        std::string note = static_cast<size_t>(i) < notes.size() ? notes[static_cast<size_t>(i)] : std::string();
+        std::printf("    texture %d: \"%.*s\" %dx%d%s%s\n", i, static_cast<int>(sizeof t.name) - 1, t.name, s.width,
+                    s.height, note.empty() ? "" : ", placeholder: ", note.c_str());
         break;
       }
       case kAnimTexturesMessage: {
@@ -130,8 +146,7 @@ void PrintRecords(const Delivery& d) {
                     a.name, a.frameCount);
         for (int32_t k = 0; a.frames && k < a.frameCount; ++k) {
           SizePair s = SizeFromSizeCode(a.frames[k].sizeCode);
-          std::printf("      frame %d: \"%.*s\" %dx%d\n", k, static_cast<int>(sizeof a.frames[k].name) - 1,
-                      a.frames[k].name, s.width, s.height);
+          std::printf("      frame %d: \"%s\" %dx%d\n", k, FrameFileName(a.frames[k]).c_str(), s.width, s.height);
         }
         break;
       }
@@ -142,23 +157,28 @@ void PrintRecords(const Delivery& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string plugin = BesideProgram(argv[0], kDefaultPlugin);
+  // UTF-8 from here on, on Windows from the wide command line: any path
+  // works whatever the code page.
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
+  argc = static_cast<int>(args.size());
+  std::string plugin = BesideProgram(argc > 0 ? args[0] : std::string(), kDefaultPlugin);
   int32_t language = 1;
   bool records = false;
   std::string dumpFolder;
   HostOptions options;
-  const char* model = nullptr;
+  const std::string* model = nullptr;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--plugin" && i + 1 < argc) plugin = argv[++i];
-    else if (a == "--lang" && i + 1 < argc) language = std::string(argv[++i]) == "ru" ? 0 : 1;
+    const std::string& a = args[static_cast<size_t>(i)];
+    auto value = [&]() -> const std::string& { return args[static_cast<size_t>(++i)]; };
+    if (a == "--plugin" && i + 1 < argc) plugin = value();
+    else if (a == "--lang" && i + 1 < argc) language = value() == "ru" ? 0 : 1;
     else if (a == "--records") records = true;
-    else if (a == "--dump-textures" && i + 1 < argc) dumpFolder = argv[++i];
-    else if (a == "--refuse" && i + 1 < argc) options.refuseMessage = static_cast<uint32_t>(std::atoi(argv[++i]));
+    else if (a == "--dump-textures" && i + 1 < argc) dumpFolder = value();
+    else if (a == "--refuse" && i + 1 < argc) options.refuseMessage = static_cast<uint32_t>(std::atoi(value().c_str()));
     else if (a == "--no-window") options.giveWindow = false;
     else if (a == "--help" || a == "-h") { Usage(); return 0; }
     else if (!a.empty() && a[0] == '-') { Usage(); return 2; }
-    else model = argv[i];
+    else model = &a;
   }
   if (!model) {
     Usage();
@@ -182,17 +202,30 @@ int main(int argc, char** argv) {
   PrintIndented(Cp1251ToUtf8(api.GetInfo(language)));
   std::printf("filter: %s\n", Cp1251ToUtf8(api.ReturnLabel(language)).c_str());
 
-  std::printf("import \"%s\"\n", model);
-  ImportOutcome outcome = RunHostImport(api, model, options);
+  std::printf("import \"%s\"\n", model->c_str());
+  // The plug-in takes an ANSI path; pofhost stays in the current folder,
+  // where the textures are searched.
+  std::string pluginPath;
+  if (!PluginPathFor(*model, std::string(), pluginPath, error)) {
+    std::fprintf(stderr, "pofhost: %s: %s\n", model->c_str(), error.c_str());
+    UnloadPlugin(api);
+    return 1;
+  }
+  ImportOutcome outcome = RunHostImport(api, pluginPath.c_str(), options);
+  PlaceholderNotes notes;
+  for (const PlaceholderTexture& t : FindPlaceholderTextures(outcome)) {
+    notes.resize(static_cast<size_t>(t.index) + 1);
+    notes[static_cast<size_t>(t.index)] = DescribePlaceholder(t);
+  }
   for (const Delivery& d : outcome.deliveries) {
     std::printf("  message %u (WM_USER + %u) %s: %d records\n", d.message, d.message - kMessageUser,
                 NameOfMessage(d.message), d.count);
     // Textures are few and always shown; geometry records on request.
-    if (records || IsTextureMessage(d.message)) PrintRecords(d);
+    if (records || IsTextureMessage(d.message)) PrintRecords(d, notes);
   }
   if (!dumpFolder.empty()) DumpTextures(outcome, dumpFolder);
-  for (const MessageBoxReport& box : outcome.messageBoxes)
-    std::printf("message box: \"%s\"\n", Cp1251ToUtf8(box.text).c_str());
+  // What the box showed, as Unicode: its path is the ANSI one.
+  for (const MessageBoxReport& box : outcome.messageBoxes) std::printf("message box: \"%s\"\n", box.shownText);
   std::printf("result: %d\n", outcome.result);
   UnloadPlugin(api);
   return outcome.result == 1 ? 0 : 1;
