@@ -53,6 +53,27 @@ std::vector<PlaceholderTexture> FindPlaceholderTextures(const ImportOutcome& out
   return found;
 }
 
+std::vector<PlaceholderFrame> FindPlaceholderFrames(const ImportOutcome& outcome) {
+  std::vector<PlaceholderFrame> found;
+  const Delivery* animated = FindDelivery(outcome, kAnimTexturesMessage);
+  if (!animated) return found;
+  for (size_t i = 0; i < animated->frames.size() && i < animated->pixels.size(); ++i) {
+    for (size_t k = 0; k < animated->frames[i].size() && k < animated->pixels[i].size(); ++k) {
+      const TextureRecord& frame = animated->frames[i][k];
+      if (!IsPlaceholder(frame, animated->pixels[i][k])) continue;
+      const void* end = std::memchr(frame.name, 0, sizeof frame.name);
+      std::string file(frame.name,
+                       end ? static_cast<size_t>(static_cast<const char*>(end) - frame.name) : sizeof frame.name);
+      file = AnsiToUtf8(file.c_str());
+      // The search reported the file, so it is there: the plug-in could
+      // not read it.
+      found.push_back({static_cast<int32_t>(i), static_cast<int32_t>(k),
+                       {static_cast<int32_t>(i), file, kUnreadableTextureFile, file}});
+    }
+  }
+  return found;
+}
+
 std::string DescribePlaceholder(const PlaceholderTexture& t) {
   if (t.cause == kUnreadableTextureFile) return t.file + " cannot be read as a bitmap";
   if (t.cause == kNameNeverSearched)

@@ -27,6 +27,18 @@ struct PlaceholderTexture {
 
 std::vector<PlaceholderTexture> FindPlaceholderTextures(const ImportOutcome& outcome);
 
+// The frames of animated textures that the host received as the
+// placeholder: frame 0 whose file the plug-in could not read (a later
+// unreadable frame is white at frame 0's size, and tells nothing apart
+// from a white picture unless that size is the placeholder's). `index`
+// is the animated texture's, `name` and `file` the frame's file.
+struct PlaceholderFrame {
+  int32_t index;
+  int32_t frame;
+  PlaceholderTexture texture;
+};
+std::vector<PlaceholderFrame> FindPlaceholderFrames(const ImportOutcome& outcome);
+
 // "no NAME*.bmp in the current folder", "NAME.bmp cannot be read as a
 // bitmap", or for a name the plug-in never searches, why.
 std::string DescribePlaceholder(const PlaceholderTexture& t);

@@ -1,6 +1,7 @@
 // pofhost: plays the host application. It loads the plug-in library the way
 // a host does, asks for its kind, description and filter, gives it a window,
 // imports one model and prints what it received.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,9 +104,31 @@ std::string FrameFileName(const TextureRecord& frame) {
   return AnsiToUtf8(name.c_str());
 }
 
-// The placeholders' notes, by texture number: what the plug-in's own
-// search finds in the current folder, where the import ran.
-typedef std::vector<std::string> PlaceholderNotes;
+// The placeholders' notes, by texture number (and frame): what the
+// plug-in's own search finds in the current folder, where the import ran.
+struct PlaceholderNotes {
+  std::vector<std::string> textures;
+  std::vector<std::vector<std::string>> frames;  // of each animated texture
+};
+
+std::string NoteOf(const std::vector<std::string>& notes, size_t i) {
+  return i < notes.size() && !notes[i].empty() ? ", placeholder: " + notes[i] : std::string();
+}
+
+PlaceholderNotes NotePlaceholders(const ImportOutcome& outcome) {
+  PlaceholderNotes notes;
+  for (const PlaceholderTexture& t : FindPlaceholderTextures(outcome)) {
+    notes.textures.resize(std::max(notes.textures.size(), static_cast<size_t>(t.index) + 1));
+    notes.textures[static_cast<size_t>(t.index)] = DescribePlaceholder(t);
+  }
+  for (const PlaceholderFrame& f : FindPlaceholderFrames(outcome)) {
+    notes.frames.resize(std::max(notes.frames.size(), static_cast<size_t>(f.index) + 1));
+    std::vector<std::string>& frames = notes.frames[static_cast<size_t>(f.index)];
+    frames.resize(std::max(frames.size(), static_cast<size_t>(f.frame) + 1));
+    frames[static_cast<size_t>(f.frame)] = DescribePlaceholder(f.texture);
+  }
+  return notes;
+}
 
 void PrintRecords(const Delivery& d, const PlaceholderNotes& notes) {
   for (int32_t i = 0; i < d.count && !d.bytes.empty(); ++i) {
@@ -135,9 +158,8 @@ void PrintRecords(const Delivery& d, const PlaceholderNotes& notes) {
       case kTexturesMessage: {
         TextureRecord t = RecordAt<TextureRecord>(d, i);
         SizePair s = SizeFromSizeCode(t.sizeCode);
-        std::string note = static_cast<size_t>(i) < notes.size() ? notes[static_cast<size_t>(i)] : std::string();
-        std::printf("    texture %d: \"%.*s\" %dx%d%s%s\n", i, static_cast<int>(sizeof t.name) - 1, t.name, s.width,
-                    s.height, note.empty() ? "" : ", placeholder: ", note.c_str());
+        std::printf("    texture %d: \"%.*s\" %dx%d%s\n", i, static_cast<int>(sizeof t.name) - 1, t.name, s.width,
+                    s.height, NoteOf(notes.textures, static_cast<size_t>(i)).c_str());
         break;
       }
       case kAnimTexturesMessage: {
@@ -146,7 +168,11 @@ void PrintRecords(const Delivery& d, const PlaceholderNotes& notes) {
                     a.name, a.frameCount);
         for (int32_t k = 0; a.frames && k < a.frameCount; ++k) {
           SizePair s = SizeFromSizeCode(a.frames[k].sizeCode);
-          std::printf("      frame %d: \"%s\" %dx%d\n", k, FrameFileName(a.frames[k]).c_str(), s.width, s.height);
+          const std::vector<std::string> none;
+          const std::vector<std::string>& frameNotes =
+              static_cast<size_t>(i) < notes.frames.size() ? notes.frames[static_cast<size_t>(i)] : none;
+          std::printf("      frame %d: \"%s\" %dx%d%s\n", k, FrameFileName(a.frames[k]).c_str(), s.width, s.height,
+                      NoteOf(frameNotes, static_cast<size_t>(k)).c_str());
         }
         break;
       }
@@ -212,11 +238,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ImportOutcome outcome = RunHostImport(api, pluginPath.c_str(), options);
-  PlaceholderNotes notes;
-  for (const PlaceholderTexture& t : FindPlaceholderTextures(outcome)) {
-    notes.resize(static_cast<size_t>(t.index) + 1);
-    notes[static_cast<size_t>(t.index)] = DescribePlaceholder(t);
-  }
+  const PlaceholderNotes notes = NotePlaceholders(outcome);
   for (const Delivery& d : outcome.deliveries) {
     std::printf("  message %u (WM_USER + %u) %s: %d records\n", d.message, d.message - kMessageUser,
                 NameOfMessage(d.message), d.count);

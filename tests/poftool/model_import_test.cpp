@@ -72,6 +72,24 @@ TEST(PlaceholderTextures, OnlyThePlaceholdersAreTold) {
   EXPECT_EQ(placeholders[0].cause, kNoTextureFile);
 }
 
+// An animation whose first frame's file the plug-in cannot read shows the
+// placeholder there; its readable frames are told as nothing.
+TEST(PlaceholderTextures, AnUnreadableFirstFrameIsTold) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Write("eye1.bmp", Bytes{'n', 'o'}));
+  ASSERT_TRUE(dir.Write("eye2.bmp", MakeBmp24(8, 8, Bytes(8 * 8 * 3, 0x40))));
+  ASSERT_TRUE(dir.Write("m.pof", PofBuilder(8).Textures({"eye"}).Bytecode(BytecodeBuilder().End().code).file));
+  CurrentDirScope cd(dir.Path());
+  ImportOutcome outcome = RunHostImport(LinkedPlugin(), "m.pof");
+  ASSERT_EQ(outcome.result, 1);
+  EXPECT_TRUE(FindPlaceholderTextures(outcome).empty());
+  std::vector<PlaceholderFrame> frames = FindPlaceholderFrames(outcome);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].index, 0);
+  EXPECT_EQ(frames[0].frame, 0);
+  EXPECT_EQ(DescribePlaceholder(frames[0].texture), "eye1.bmp cannot be read as a bitmap");
+}
+
 const std::string kLongName(95, 'a');  // one more than the search takes
 
 INSTANTIATE_TEST_SUITE_P(

@@ -77,8 +77,11 @@ expect("pofhost by path" "${o}" "result: 1\n")
 expect("pofhost by path" "${o}" "texture 0: \"door\" 64x64, placeholder: no door\\*\\.bmp in the current folder\n")
 
 file(WRITE "${WORK}/${faraway}/робот/gone.bmp" "not a bitmap")
+file(WRITE "${WORK}/${faraway}/робот/eye#00.bmp" "not a bitmap either")
 pofhost("${faraway}/робот" робот.pof)
 expect("pofhost unreadable" "${o}" "texture 2: \"gone\" 64x64, placeholder: gone\\.bmp cannot be read as a bitmap\n")
+expect("pofhost unreadable frame" "${o}"
+  "frame 0: \"eye#00\\.bmp\" 64x64, placeholder: eye#00\\.bmp cannot be read as a bitmap\n      frame 1: \"eye#01\\.bmp\" 64x64\n")
 
 if(failures)
   message(FATAL_ERROR "${failures}")
