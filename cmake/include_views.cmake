@@ -48,5 +48,6 @@ pofimport_include_view(host FOR host SEES host protocol standin)
 set(shared_rules
   dll/common/byte_reader.h dll/common/checked_size.h dll/common/file_bytes.h
   dll/common/wildcard.h dll/pof/pof_parse.h dll/pof/bytecode_walk.h dll/texture/texture_slots.h
+  dll/texture/texture_name_rule.inc
   dll/platform/platform.h)
 pofimport_include_view(tools FOR poftool tools SEES poftool tools host protocol standin ${shared_rules})

@@ -3,6 +3,11 @@
 // linked by pofhost, poftool, the tests and the fuzzers, never by the
 // plug-in module. The win32 target implements it with the real Windows
 // calls, the native target on the stand-in system of standin/.
+//
+// Paths are UTF-8 on Windows: every call here takes and gives them so and
+// calls the system's wide-character functions, so that any name works
+// whatever the ANSI code page. Natively paths are bytes, passed on as they
+// are. Only the plug-in takes ANSI paths (PathForPlugin makes one).
 #pragma once
 
 #include <cstdint>
@@ -50,9 +55,9 @@ bool FullPath(const char* path, std::string& out);
 // beside it (under wine a Windows path, not the compile-time one).
 bool ProgramFilePath(char* out, int capacity);
 
-// Files and folders for the tools that write model folders, in the system's
-// own narrow (ANSI) encoding of paths, the one the plug-in opens files in.
-// A folder and its missing parents; true when it exists as a folder afterwards.
+// Files and folders for the tools that read games' files and write model
+// folders. A folder and its missing parents; true when it exists as a
+// folder afterwards.
 bool MakeFolder(const char* path);
 bool PathExists(const char* path);
 bool IsFolder(const char* path);
@@ -68,3 +73,21 @@ bool MoveFileIntoPlace(const char* from, const char* to, bool replace);
 bool ListFolder(const char* path, std::vector<std::string>& names);
 // This process's number, to make names of temporary files unique.
 uint32_t CurrentProcessId();
+// fopen's counterpart for paths as above.
+FILE* OpenFile(const char* path, const char* mode);
+
+// The program's arguments as UTF-8 (on Windows from the wide command line,
+// whose characters no code page loses; natively argv as it is).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The plug-in's ExecFunction takes a path in the ANSI code page, and so do
+// the names its texture search reports. SpellForPlugin: `path` in that code
+// page, false when the code page cannot spell it. ShortPathForPlugin: the
+// short (8.3) form of an existing `path` so spelled, false when the volume
+// keeps no short name for it. Natively both are the bytes themselves.
+bool SpellForPlugin(const char* path, std::string& ansi);
+bool ShortPathForPlugin(const char* path, std::string& ansi);
+// Text in the ANSI code page (a name the plug-in's search reported) as UTF-8.
+std::string AnsiToUtf8(const char* text);
+// The ANSI code page's number, for messages (0 natively).
+uint32_t SystemCodePage();

@@ -169,3 +169,22 @@ bool ListFolder(const char* path, std::vector<std::string>& names) {
 }
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+FILE* OpenFile(const char* path, const char* mode) {
+  if (!path || !*path || !mode) return nullptr;
+  return std::fopen(path, mode);
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+bool SpellForPlugin(const char* path, std::string& ansi) {
+  if (!path) return false;
+  ansi = path;
+  return true;
+}
+
+bool ShortPathForPlugin(const char*, std::string&) { return false; }
+
+std::string AnsiToUtf8(const char* text) { return text ? text : ""; }
+
+uint32_t SystemCodePage() { return 0; }

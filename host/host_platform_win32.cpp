@@ -170,7 +170,78 @@ void EndMessageBoxCapture() {
   g_capture.reports.clear();
 }
 
-void* LoadPluginLibrary(const char* path) { return LoadLibraryA(path); }
+namespace {
+
+// UTF-8 to UTF-16 and back; invalid bytes become U+FFFD, which names no
+// file.
+std::wstring Widen(const char* utf8) {
+  std::wstring wide;
+  if (!utf8 || !*utf8) return wide;
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (n <= 0) return wide;
+  wide.resize(static_cast<size_t>(n));
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], n);
+  wide.resize(static_cast<size_t>(n - 1));
+  return wide;
+}
+
+std::string Narrow(const wchar_t* wide) {
+  std::string out;
+  if (!wide || !*wide) return out;
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return out;
+  out.resize(static_cast<size_t>(n));
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+// `wide` in the ANSI code page, false when a character has no exact
+// spelling there (no best-fit look-alike either: "ë" is not "e").
+bool SpellInAnsi(const std::wstring& wide, std::string& out) {
+  out.clear();
+  if (wide.empty()) return true;
+  // A code page of UTF-8 spells everything, and takes no used-default flag.
+  bool utf8 = GetACP() == CP_UTF8;
+  DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* used = utf8 ? nullptr : &usedDefault;
+  int n = WideCharToMultiByte(CP_ACP, flags, wide.c_str(), -1, nullptr, 0, nullptr, used);
+  if (n <= 0 || usedDefault) return false;
+  out.resize(static_cast<size_t>(n));
+  WideCharToMultiByte(CP_ACP, flags, wide.c_str(), -1, &out[0], n, nullptr, used);
+  out.resize(static_cast<size_t>(n - 1));
+  return !usedDefault;
+}
+
+// Calls `get(buffer, capacity)` of the system's "needed size" kind until
+// the answer fits.
+template <typename Get>
+bool WideAnswer(Get get, std::wstring& out) {
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD n = get(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return false;
+    if (n < buffer.size()) {
+      out.assign(buffer.data(), n);
+      return true;
+    }
+    buffer.resize(static_cast<size_t>(n) + 1);
+  }
+  return false;
+}
+
+// The msvcrt call that made argv, here for the wide one: the same parser,
+// so the arguments are the same ones.
+struct StartupInfo {
+  int newMode;
+};
+extern "C" int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcards,
+                                      StartupInfo* info);
+
+}  // namespace
+
+void* LoadPluginLibrary(const char* path) { return LoadLibraryW(Widen(path).c_str()); }
 
 void* FindPluginFunction(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
@@ -180,40 +251,41 @@ void UnloadPluginLibrary(void* library) {
   if (library) FreeLibrary(static_cast<HMODULE>(library));
 }
 
-bool SetCurrentDir(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+bool SetCurrentDir(const char* path) { return path && *path && SetCurrentDirectoryW(Widen(path).c_str()) != 0; }
 
 bool CurrentDir(std::string& out) {
-  DWORD needed = GetCurrentDirectoryA(0, nullptr);
-  if (needed == 0) return false;
-  std::vector<char> buffer(needed + 1);
-  DWORD n = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
-  if (n == 0 || n >= buffer.size()) return false;
-  out.assign(buffer.data(), n);
+  std::wstring wide;
+  if (!WideAnswer([](wchar_t* b, DWORD n) { return GetCurrentDirectoryW(n, b); }, wide)) return false;
+  out = Narrow(wide.c_str());
   return true;
 }
 
 bool FullPath(const char* path, std::string& out) {
   if (!path || !*path) return false;
-  DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
-  if (needed == 0) return false;
-  std::vector<char> buffer(needed + 1);
-  DWORD n = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-  if (n == 0 || n >= buffer.size()) return false;
-  out.assign(buffer.data(), n);
+  const std::wstring wide = Widen(path);
+  std::wstring full;
+  if (!WideAnswer([&](wchar_t* b, DWORD n) { return GetFullPathNameW(wide.c_str(), n, b, nullptr); }, full))
+    return false;
+  out = Narrow(full.c_str());
   return true;
 }
 
 bool ProgramFilePath(char* out, int capacity) {
   if (capacity <= 0) return false;
-  DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(capacity));
-  out[capacity - 1] = 0;
-  return n > 0 && n < static_cast<DWORD>(capacity);
+  out[0] = 0;
+  std::vector<wchar_t> wide(32768);
+  DWORD n = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+  if (n == 0 || n >= wide.size()) return false;
+  std::string path = Narrow(wide.data());
+  if (path.size() >= static_cast<size_t>(capacity)) return false;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
 }
 
-bool PathExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const char* path) { return path && GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsFolder(const char* path) {
-  DWORD attributes = path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+  DWORD attributes = path ? GetFileAttributesW(Widen(path).c_str()) : INVALID_FILE_ATTRIBUTES;
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -226,33 +298,76 @@ bool MakeFolder(const char* path) {
   if (slash != std::string::npos && slash > 0 && p[slash - 1] != ':' && p[slash - 1] != '\\' &&
       !MakeFolder(p.substr(0, slash).c_str()))
     return false;
-  return CreateDirectoryA(path, nullptr) != 0 || IsFolder(path);
+  return CreateDirectoryW(Widen(path).c_str(), nullptr) != 0 || IsFolder(path);
 }
 
 FILE* CreateNewFile(const char* path) {
-  int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (!path) return nullptr;
+  int fd = _wopen(Widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;
   FILE* f = _fdopen(fd, "wb");
   if (!f) _close(fd);
   return f;
 }
 
+FILE* OpenFile(const char* path, const char* mode) {
+  if (!path || !*path || !mode) return nullptr;
+  return _wfopen(Widen(path).c_str(), Widen(mode).c_str());
+}
+
 bool MoveFileIntoPlace(const char* from, const char* to, bool replace) {
-  return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
+  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
 }
 
 bool ListFolder(const char* path, std::vector<std::string>& names) {
   names.clear();
-  std::string pattern = std::string(path) + "\\*";
-  WIN32_FIND_DATAA entry;
-  HANDLE handle = FindFirstFileA(pattern.c_str(), &entry);
+  std::wstring pattern = Widen(path) + L"\\*";
+  WIN32_FIND_DATAW entry;
+  HANDLE handle = FindFirstFileW(pattern.c_str(), &entry);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
-    std::string name = entry.cFileName;
+    std::string name = Narrow(entry.cFileName);
     if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(handle, &entry));
+  } while (FindNextFileW(handle, &entry));
   FindClose(handle);
   return true;
 }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  StartupInfo info = {0};
+  if (__wgetmainargs(&count, &wide, &environment, 0, &info) == 0 && wide && count == argc) {
+    for (int i = 0; i < count; ++i) args.push_back(Narrow(wide[i]));
+    return args;
+  }
+  // Not the arguments of this start (they cannot differ in number): the
+  // narrow ones, as the system gave them.
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  return args;
+}
+
+bool SpellForPlugin(const char* path, std::string& ansi) { return path && SpellInAnsi(Widen(path), ansi); }
+
+bool ShortPathForPlugin(const char* path, std::string& ansi) {
+  if (!path || !*path) return false;
+  const std::wstring wide = Widen(path);
+  std::wstring shortPath;
+  if (!WideAnswer([&](wchar_t* b, DWORD n) { return GetShortPathNameW(wide.c_str(), b, n); }, shortPath)) return false;
+  return SpellInAnsi(shortPath, ansi);
+}
+
+std::string AnsiToUtf8(const char* text) {
+  if (!text || !*text) return std::string();
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 0) return text;
+  std::vector<wchar_t> wide(static_cast<size_t>(n));
+  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
+  return Narrow(wide.data());
+}
+
+uint32_t SystemCodePage() { return GetACP(); }
 
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }

@@ -1,6 +1,7 @@
 #include "host/host_session.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -105,6 +106,19 @@ const Delivery* FindDelivery(const ImportOutcome& outcome, uint32_t message) {
   for (const Delivery& d : outcome.deliveries)
     if (d.message == message) return &d;
   return nullptr;
+}
+
+bool PluginPathFor(const std::string& path, const std::string& nameHere, std::string& pluginPath,
+                   std::string& error) {
+  if (SpellForPlugin(path.c_str(), pluginPath)) return true;
+  if (!nameHere.empty() && SpellForPlugin(nameHere.c_str(), pluginPath)) return true;
+  if (ShortPathForPlugin(path.c_str(), pluginPath)) return true;
+  error = !PathExists(path.c_str())
+              ? "no such file"
+              : "the system's code page (" + std::to_string(SystemCodePage()) +
+                    ") cannot spell its name for the plug-in, and the file has no short (8.3) name that it could "
+                    "spell: rename it or its folder, or turn short names on for the volume";
+  return false;
 }
 
 std::string Cp1251ToUtf8(const char* text) {

@@ -71,5 +71,13 @@ Record RecordAt(const Delivery& d, int32_t i) {
   return r;
 }
 
+// The path by which the plug-in's ExecFunction, which takes ANSI paths,
+// opens the file at `path` (UTF-8): `path` itself when the code page spells
+// it, else `nameHere` (the file's name when its folder is the current one;
+// "" when not) so spelled, else the short form of `path`. False, with
+// `error`, when none of them names it.
+bool PluginPathFor(const std::string& path, const std::string& nameHere, std::string& pluginPath,
+                   std::string& error);
+
 // Code page 1251 text as UTF-8, for printing.
 std::string Cp1251ToUtf8(const char* text);

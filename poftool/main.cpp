@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "host/host_platform.h"
 #include "poftool/commands.h"
 #include "poftool/i18n/console.h"
 #include "poftool/i18n/format.h"
@@ -253,8 +256,13 @@ int main(int argc, char** argv) {
     command->get_help_ptr()->group(_("Options"));
     c.add(*command, exitCode);
   }
+  // UTF-8 from here on, on Windows from the wide command line: any path
+  // works whatever the code page.
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& a : arguments) utf8Argv.push_back(&a[0]);
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
   } catch (const CLI::ParseError& e) {
     // Help and --version end here too, with code 0.
     return FinishParse(app, e);

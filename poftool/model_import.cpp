@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dll/platform/platform.h"
 #include "dll/pof/pof_parse.h"
-#include "dll/texture/texture_slots.h"
 #include "host/host_platform.h"
 #include "poftool/paths.h"
-#include "protocol/host_protocol.h"
+#include "poftool/placeholder_textures.h"
 
 namespace {
 
@@ -32,7 +30,7 @@ class ReturnToFolder {
 // there is none.
 int32_t FormatVersion(const std::string& path) {
   uint8_t header[kPofFileHeaderBytes];
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = OpenFile(path.c_str(), "rb");
   if (!f) return -1;
   size_t n = std::fread(header, 1, sizeof header, f);
   std::fclose(f);
@@ -41,37 +39,9 @@ int32_t FormatVersion(const std::string& path) {
   return parse.status == kPofNotPof ? -1 : parse.version;
 }
 
-bool IsPlaceholder(const TextureRecord& t, const std::vector<uint8_t>& pixels) {
-  if (t.sizeCode != kPlaceholderSizeCode || pixels.size() != static_cast<size_t>(kPlaceholderBytes)) return false;
-  for (uint8_t b : pixels)
-    if (b != 0xFF) return false;
-  return true;
-}
-
-// Whether the plug-in's own directory search finds NAME*.bmp here. A name
-// it never searches finds nothing: asked all the same, the system would
-// search another folder (on Windows "sub\x*.bmp" looks into sub).
-bool AnyImageFile(const std::string& name) {
-  if (!IsSearchableTextureName(name.c_str())) return false;
-  std::string pattern = name + "*.bmp";
-  char entry[kDirEntryNameCapacity];
-  DirSearch* search = DirSearchStart(pattern.c_str(), entry);
-  if (!search) return false;
-  DirSearchClose(search);
-  return true;
-}
-
 void NoteMissingTextures(ImportedModel& model) {
-  const Delivery* textures = FindDelivery(model.outcome, kTexturesMessage);
-  if (!textures) return;
-  for (int32_t i = 0; i < textures->count && static_cast<size_t>(i) < textures->pixels.size(); ++i) {
-    TextureRecord t = RecordAt<TextureRecord>(*textures, i);
-    const std::vector<std::vector<uint8_t>>& frames = textures->pixels[static_cast<size_t>(i)];
-    if (frames.empty() || !IsPlaceholder(t, frames[0])) continue;
-    const void* end = std::memchr(t.name, 0, sizeof t.name);
-    std::string name(t.name, end ? static_cast<size_t>(static_cast<const char*>(end) - t.name) : sizeof t.name);
-    (AnyImageFile(name) ? model.unreadableTextures : model.missingTextures).push_back(Cp1251ToUtf8(name.c_str()));
-  }
+  for (const PlaceholderTexture& t : FindPlaceholderTextures(model.outcome))
+    (t.cause == kUnreadableTextureFile ? model.unreadableTextures : model.missingTextures).push_back(t.name);
 }
 
 }  // namespace
@@ -100,17 +70,25 @@ bool ImportModel(const PluginApi& api, const std::string& modelPath, const std::
   ReturnToFolder back(current);
   // A model whose own folder cannot be entered cannot be opened either: the
   // plug-in then says so in its own words.
-  if (!folder.empty() && !SetCurrentDir(folder.c_str()) && !textureFolder.empty()) {
+  const bool entered = !folder.empty() && SetCurrentDir(folder.c_str());
+  if (!entered && !textureFolder.empty()) {
     error = "cannot enter the texture folder " + folder;
     return false;
   }
-  out.outcome = RunHostImport(api, model.c_str());
+  // The plug-in opens the model by an ANSI path: with the model's folder
+  // current, its bare name will do when the folder's name is what the code
+  // page cannot spell.
+  const bool inModelFolder = entered && textureFolder.empty();
+  std::string pluginPath;
+  if (!PluginPathFor(model, inModelFolder ? NameOfPath(model) : std::string(), pluginPath, error)) return false;
+  out.outcome = RunHostImport(api, pluginPath.c_str());
   out.loaded = out.outcome.result == 1;
   if (out.loaded) {
     NoteMissingTextures(out);
   } else {
-    out.failure = out.outcome.messageBoxes.empty() ? std::string("the import failed")
-                                                   : Cp1251ToUtf8(out.outcome.messageBoxes[0].text);
+    // What the box showed, as Unicode: its path is the ANSI one.
+    out.failure =
+        out.outcome.messageBoxes.empty() ? std::string("the import failed") : out.outcome.messageBoxes[0].shownText;
   }
   return true;
 }

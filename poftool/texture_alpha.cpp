@@ -101,10 +101,12 @@ void MaskTransparentTexels(Scene& scene, const std::string& folder) {
   std::sort(files.begin(), files.end());
   for (SceneImage& image : scene.images) {
     if (image.searchedName.empty()) continue;
-    std::string file = image.frameFile;
+    // The plug-in's names are in the ANSI code page (its search's pattern
+    // and the frames' files it reported), the folder's in UTF-8.
+    std::string file = AnsiToUtf8(image.frameFile.c_str());
     if (file.empty()) {
       // A still texture is the one file that its name's search found.
-      std::vector<std::string> found = FilesFoundForTexture(image.searchedName, files);
+      std::vector<std::string> found = FilesFoundForTexture(AnsiToUtf8(image.searchedName.c_str()), files);
       if (found.size() != 1) continue;
       file = found[0];
     }

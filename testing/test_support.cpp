@@ -53,7 +53,9 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-CurrentDirScope::CurrentDirScope(const std::string& dir) : previous_(fs::current_path().generic_string()) {
+CurrentDirScope::CurrentDirScope(const std::string& dir) {
+  // The host's calls, whose paths are UTF-8 on every target.
+  CurrentDir(previous_);
   SetCurrentDir(dir.c_str());
 }
 CurrentDirScope::~CurrentDirScope() { SetCurrentDir(previous_.c_str()); }

@@ -1,17 +1,20 @@
 // pofhost: plays the host application. It loads the plug-in library the way
 // a host does, asks for its kind, description and filter, gives it a window,
 // imports one model and prints what it received.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/host_platform.h"
 #include "host/host_session.h"
 #include "poftool/archive/bmp_writer.h"
 #include "poftool/i18n/console.h"
 #include "poftool/i18n/format.h"
 #include "poftool/i18n/messages.h"
+#include "poftool/placeholder_textures.h"
 #include "protocol/host_protocol.h"
 
 namespace {
@@ -38,7 +41,7 @@ void Usage() {
                    kDefaultPlugin));
 }
 
-std::string BesideProgram(const char* argv0, const char* name) {
+std::string BesideProgram(const std::string& argv0, const char* name) {
   std::string dir = argv0;
   size_t slash = dir.find_last_of("/\\");
   if (slash == std::string::npos) return name;
@@ -57,7 +60,7 @@ void PrintIndented(const std::string& text) {
 bool IsTextureMessage(uint32_t message) { return message == kTexturesMessage || message == kAnimTexturesMessage; }
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = OpenFile(path.c_str(), "wb");
   if (!f) return false;
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
@@ -98,7 +101,42 @@ void DumpTextures(const ImportOutcome& outcome, const std::string& folder) {
   }
 }
 
-void PrintRecords(const Delivery& d) {
+// A frame's file name as the plug-in's search reported it, in the ANSI code
+// page, printed as UTF-8.
+std::string FrameFileName(const TextureRecord& frame) {
+  const void* end = std::memchr(frame.name, 0, sizeof frame.name);
+  std::string name(frame.name, end ? static_cast<size_t>(static_cast<const char*>(end) - frame.name)
+                                   : sizeof frame.name - 1);
+  return AnsiToUtf8(name.c_str());
+}
+
+// The placeholders' notes, by texture number (and frame): what the
+// plug-in's own search finds in the current folder, where the import ran.
+struct PlaceholderNotes {
+  std::vector<std::string> textures;
+  std::vector<std::vector<std::string>> frames;  // of each animated texture
+};
+
+std::string NoteOf(const std::vector<std::string>& notes, size_t i) {
+  return i < notes.size() && !notes[i].empty() ? ", placeholder: " + notes[i] : std::string();
+}
+
+PlaceholderNotes NotePlaceholders(const ImportOutcome& outcome) {
+  PlaceholderNotes notes;
+  for (const PlaceholderTexture& t : FindPlaceholderTextures(outcome)) {
+    notes.textures.resize(std::max(notes.textures.size(), static_cast<size_t>(t.index) + 1));
+    notes.textures[static_cast<size_t>(t.index)] = DescribePlaceholder(t);
+  }
+  for (const PlaceholderFrame& f : FindPlaceholderFrames(outcome)) {
+    notes.frames.resize(std::max(notes.frames.size(), static_cast<size_t>(f.index) + 1));
+    std::vector<std::string>& frames = notes.frames[static_cast<size_t>(f.index)];
+    frames.resize(std::max(frames.size(), static_cast<size_t>(f.frame) + 1));
+    frames[static_cast<size_t>(f.frame)] = DescribePlaceholder(f.texture);
+  }
+  return notes;
+}
+
+void PrintRecords(const Delivery& d, const PlaceholderNotes& notes) {
   for (int32_t i = 0; i < d.count && !d.bytes.empty(); ++i) {
     switch (d.message) {
       case kFacesMessage: {
@@ -126,8 +164,8 @@ void PrintRecords(const Delivery& d) {
       case kTexturesMessage: {
         TextureRecord t = RecordAt<TextureRecord>(d, i);
         SizePair s = SizeFromSizeCode(t.sizeCode);
-        std::printf("    texture %d: \"%.*s\" %dx%d\n", i, static_cast<int>(sizeof t.name) - 1, t.name, s.width,
-                    s.height);
+        std::printf("    texture %d: \"%.*s\" %dx%d%s\n", i, static_cast<int>(sizeof t.name) - 1, t.name, s.width,
+                    s.height, NoteOf(notes.textures, static_cast<size_t>(i)).c_str());
         break;
       }
       case kAnimTexturesMessage: {
@@ -136,8 +174,11 @@ void PrintRecords(const Delivery& d) {
                     a.name, a.frameCount);
         for (int32_t k = 0; a.frames && k < a.frameCount; ++k) {
           SizePair s = SizeFromSizeCode(a.frames[k].sizeCode);
-          std::printf("      frame %d: \"%.*s\" %dx%d\n", k, static_cast<int>(sizeof a.frames[k].name) - 1,
-                      a.frames[k].name, s.width, s.height);
+          const std::vector<std::string> none;
+          const std::vector<std::string>& frameNotes =
+              static_cast<size_t>(i) < notes.frames.size() ? notes.frames[static_cast<size_t>(i)] : none;
+          std::printf("      frame %d: \"%s\" %dx%d%s\n", k, FrameFileName(a.frames[k]).c_str(), s.width, s.height,
+                      NoteOf(frameNotes, static_cast<size_t>(k)).c_str());
         }
         break;
       }
@@ -150,23 +191,28 @@ void PrintRecords(const Delivery& d) {
 int main(int argc, char** argv) {
   std::string messages = LanguageOption(argc, argv);
   UseLanguage(messages == "ru" ? "ru" : messages == "en" ? "en" : "");
-  std::string plugin = BesideProgram(argv[0], kDefaultPlugin);
+  // UTF-8 from here on, on Windows from the wide command line: any path
+  // works whatever the code page.
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
+  argc = static_cast<int>(args.size());
+  std::string plugin = BesideProgram(argc > 0 ? args[0] : std::string(), kDefaultPlugin);
   int32_t language = 1;
   bool records = false;
   std::string dumpFolder;
   HostOptions options;
-  const char* model = nullptr;
+  const std::string* model = nullptr;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--plugin" && i + 1 < argc) plugin = argv[++i];
-    else if (a == "--lang" && i + 1 < argc) language = std::string(argv[++i]) == "ru" ? 0 : 1;
+    const std::string& a = args[static_cast<size_t>(i)];
+    auto value = [&]() -> const std::string& { return args[static_cast<size_t>(++i)]; };
+    if (a == "--plugin" && i + 1 < argc) plugin = value();
+    else if (a == "--lang" && i + 1 < argc) language = value() == "ru" ? 0 : 1;
     else if (a == "--records") records = true;
-    else if (a == "--dump-textures" && i + 1 < argc) dumpFolder = argv[++i];
-    else if (a == "--refuse" && i + 1 < argc) options.refuseMessage = static_cast<uint32_t>(std::atoi(argv[++i]));
+    else if (a == "--dump-textures" && i + 1 < argc) dumpFolder = value();
+    else if (a == "--refuse" && i + 1 < argc) options.refuseMessage = static_cast<uint32_t>(std::atoi(value().c_str()));
     else if (a == "--no-window") options.giveWindow = false;
     else if (a == "--help" || a == "-h") { Usage(); return 0; }
     else if (!a.empty() && a[0] == '-') { Usage(); return 2; }
-    else model = argv[i];
+    else model = &a;
   }
   if (!model) {
     Usage();
@@ -190,17 +236,26 @@ int main(int argc, char** argv) {
   PrintIndented(Cp1251ToUtf8(api.GetInfo(language)));
   std::printf("filter: %s\n", Cp1251ToUtf8(api.ReturnLabel(language)).c_str());
 
-  std::printf("import \"%s\"\n", model);
-  ImportOutcome outcome = RunHostImport(api, model, options);
+  std::printf("import \"%s\"\n", model->c_str());
+  // The plug-in takes an ANSI path; pofhost stays in the current folder,
+  // where the textures are searched.
+  std::string pluginPath;
+  if (!PluginPathFor(*model, std::string(), pluginPath, error)) {
+    std::fprintf(stderr, "pofhost: %s: %s\n", model->c_str(), error.c_str());
+    UnloadPlugin(api);
+    return 1;
+  }
+  ImportOutcome outcome = RunHostImport(api, pluginPath.c_str(), options);
+  const PlaceholderNotes notes = NotePlaceholders(outcome);
   for (const Delivery& d : outcome.deliveries) {
     std::printf("  message %u (WM_USER + %u) %s: %d records\n", d.message, d.message - kMessageUser,
                 NameOfMessage(d.message), d.count);
     // Textures are few and always shown; geometry records on request.
-    if (records || IsTextureMessage(d.message)) PrintRecords(d);
+    if (records || IsTextureMessage(d.message)) PrintRecords(d, notes);
   }
   if (!dumpFolder.empty()) DumpTextures(outcome, dumpFolder);
-  for (const MessageBoxReport& box : outcome.messageBoxes)
-    std::printf("message box: \"%s\"\n", Cp1251ToUtf8(box.text).c_str());
+  // What the box showed, as Unicode: its path is the ANSI one.
+  for (const MessageBoxReport& box : outcome.messageBoxes) std::printf("message box: \"%s\"\n", box.shownText);
   std::printf("result: %d\n", outcome.result);
   UnloadPlugin(api);
   return outcome.result == 1 ? 0 : 1;

@@ -137,10 +137,7 @@ int32_t LoadTexture(const char* name) {
   return 1;
 }
 
-bool IsSearchableTextureName(const char* name) {
-  size_t length = std::strlen(name);
-  return length <= kMaxSearchableTextureName && !std::strpbrk(name, "/\\:");
-}
+#include "dll/texture/texture_name_rule.inc"
 
 void ResetSlots() { g_slots.slotCount = 0; }
 

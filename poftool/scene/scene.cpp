@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "host/host_platform.h"
 #include "protocol/host_protocol.h"
 
 namespace {
@@ -161,7 +162,8 @@ Scene BuildScene(const ImportOutcome& outcome, float scale) {
       image.searchedName = RawName(a.name, sizeof a.name);
       image.frameFile = RawName(frames[k].name, sizeof frames[k].name);
       m.frames.push_back(AddImage(scene, std::move(image)));
-      if (k > 0) m.otherFrames.push_back(NameText(frames[k].name, sizeof frames[k].name));
+      // A file name the plug-in's search reported: in the system's code page.
+      if (k > 0) m.otherFrames.push_back(AnsiToUtf8(RawName(frames[k].name, sizeof frames[k].name).c_str()));
     }
     if (frameCount > 0) m.image = m.frames[0];
     scene.materials.push_back(std::move(m));

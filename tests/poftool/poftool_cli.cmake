@@ -83,7 +83,7 @@ endfunction()
 pofhost(robot robot.pof)
 expect("pofhost exit code" "${r}" "^0$")
 expect("pofhost textures" "${o}"
-  "texture 0: \"door\" 16x8\n    texture 1: \"wall\" 32x16\n    texture 2: \"gone\" 64x64\n")
+  "texture 0: \"door\" 16x8\n    texture 1: \"wall\" 32x16\n    texture 2: \"gone\" 64x64, placeholder: no gone\\*\\.bmp in the current folder\n")
 expect("pofhost animation" "${o}"
   "animated texture 0: \"eye\" 3 frames\n      frame 0: \"eye#00.bmp\" 8x8\n      frame 1: \"eye#01.bmp\" 8x8\n      frame 2: \"eye#02.bmp\" 8x8\n")
 expect_not("pofhost" "${o}" "message box:")
@@ -108,7 +108,8 @@ poftool(0 extract descent.pig PSHIP.POF -o pigx)
 expect("extract descent.pig" "${out}" "^pigx${sep}pship.pof\n$")
 pofhost(hamx robot00.pof)
 expect("pofhost hamx/robot00.pof" "${r}" "^0$")
-expect("pofhost hamx/robot00.pof" "${o}" "texture 0: \"DOOR\" 64x64\n    texture 1: \"WALL\" 64x64\n")
+expect("pofhost hamx/robot00.pof" "${o}"
+  "texture 0: \"DOOR\" 64x64, placeholder: no DOOR\\*\\.bmp in the current folder\n    texture 1: \"WALL\" 64x64, placeholder: no WALL\\*\\.bmp in the current folder\n")
 poftool(0 prepare pship --hog registered.hog --pig descent.pig -o ship)
 expect("prepare pship" "${out}"
   "^ship${sep}pship.pof\nship${sep}EYE#00.bmp\nship${sep}EYE#01.bmp\nship${sep}EYE#02.bmp\n$")

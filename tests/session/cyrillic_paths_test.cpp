@@ -19,6 +19,7 @@
 
 #include "dll/plugin/exports.h"
 #include "dll/records/records.h"
+#include "host/host_platform.h"
 #include "testing/invariants.h"
 #include "testing/session_probes.h"
 #include "testing/test_support.h"
@@ -64,15 +65,19 @@ struct ModelFolder {
 
 bool Write(const std::string& path, const Bytes& bytes) { return WriteBytesToFile(path, bytes); }
 
-// The folder `parts` below `root`, made with the system's ANSI calls, and
-// the model with its textures in it: `doorFile` (20 x 12, fitted to
+// A name in the ANSI code page (1251 here) as the host's calls take it.
+std::string HostName(const std::string& ansi) { return AnsiToUtf8(ansi.c_str()); }
+
+// The folder `parts` below `root`, made through the host's calls (which take
+// UTF-8: HostName), and the model with its textures in it, written through
+// the system's ANSI calls: `doorFile` (20 x 12, fitted to
 // 32 x 16) and the frames `fanStem`1.bmp and `fanStem`2.bmp.
 ModelFolder MakeModelFolder(const std::string& root, const std::vector<std::string>& parts, const std::string& model,
                             const std::string& doorFile, const std::string& fanStem) {
   ModelFolder f;
   f.folder = root;
   for (const std::string& p : parts) f.folder += "/" + p;
-  EXPECT_TRUE(MakeFolder(f.folder.c_str())) << f.folder;
+  EXPECT_TRUE(MakeFolder(HostName(f.folder).c_str())) << f.folder;
   f.model = model;
   EXPECT_TRUE(Write(f.folder + "/" + model, Model()));
   EXPECT_TRUE(Write(f.folder + "/" + doorFile, Solid(20, 12, 10, 20, 30)));
@@ -161,7 +166,7 @@ TEST_F(CyrillicPaths, DeliverWhatAnAsciiFolderDelivers) {
   ASSERT_EQ(expected.result, 1);
   ASSERT_EQ(CheckImportInvariants(expected), "");
 
-  CurrentDirScope cd(russian.folder);
+  CurrentDirScope cd(HostName(russian.folder));
   // By its name in the current folder, and by its whole path.
   for (const std::string& path : {russian.model, russian.folder + "/" + russian.model}) {
     ImportOutcome outcome = RunHostImport(api_, path.c_str());
@@ -179,8 +184,8 @@ TEST_F(CyrillicPaths, DeliverWhatAnAsciiFolderDelivers) {
 TEST_F(CyrillicPaths, TheFailureBoxShowsTheMissingFilesName) {
   TempDir root;
   std::string folder = root.Path() + "/" + kMyDocuments + "/" + kModels;
-  ASSERT_TRUE(MakeFolder(folder.c_str()));
-  CurrentDirScope cd(folder);
+  ASSERT_TRUE(MakeFolder(HostName(folder).c_str()));
+  CurrentDirScope cd(HostName(folder));
   for (const std::string& path : {std::string(kMissingModel), folder + "/" + kMissingModel}) {
     ImportOutcome outcome = RunHostImport(api_, path.c_str());
     EXPECT_EQ(outcome.result, 0);
