@@ -92,7 +92,7 @@ bool HoldsTheseBytes(const std::string& path, const void* data, size_t size) {
 bool MakeStaging(OutputRun& run, std::string& error) {
   if (!run.staging.empty()) return true;
   if (!MakeFolders(run.folder, run.madeFolders)) {
-    error = PathExists(run.folder.c_str()) ? "exists and is not a folder" : "cannot create the folder";
+    error = "cannot be written: its folder " + run.folder + " cannot be made";
     return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -104,7 +104,7 @@ bool MakeStaging(OutputRun& run, std::string& error) {
     }
     if (!PathExists(staging.c_str())) break;  // not a name taken: the folder refuses new entries
   }
-  error = "cannot be written into";
+  error = "cannot be written: its folder " + run.folder + " takes no new files";
   return false;
 }
 
@@ -221,7 +221,12 @@ bool WriteOutputFile(const OutputFolder& folder, const std::string& name, const 
 
 
 OutputRun::~OutputRun() {
-  if (!finished) AbandonOutputRun(*this);
+  if (finished) return;
+  try {
+    AbandonOutputRun(*this);
+  } catch (...) {
+    // Out of memory while unwinding: the staging folder stays, hidden.
+  }
 }
 
 bool BeginOutputRun(const std::string& folder, bool force, OutputRun& run, std::string& error) {
@@ -287,6 +292,11 @@ bool StageOutputFile(OutputRun& run, const std::string& subfolder, const std::st
 }
 
 bool FinishOutputRun(OutputRun& run, std::string& failedPath, std::string& error) {
+  failedPath = run.folder;
+  if (run.finished) {
+    error = "its run was abandoned";
+    return false;
+  }
   failedPath.clear();
   auto fail = [&](const std::string& path, const std::string& what) {
     failedPath = path;
