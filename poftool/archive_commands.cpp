@@ -169,7 +169,8 @@ int ExtractHogEntries(const ExtractCommand& c, const InputFile& file) {
     for (const HogEntry* d : wanted) again = again || SameNameIgnoringCase(d->name, e.name);
     if (again) {
       // The game opens the first entry of a name.
-      ReportError(c.archive, "a second entry " + Quoted(e.name) + ", which the game never reads (it opens the first of a name)");
+      ReportError(c.archive,
+                  "a second entry " + Quoted(e.name) + ", which the game never reads (it opens the first of a name)");
       exitCode = kExitFailure;
       continue;
     }

@@ -35,10 +35,10 @@ struct GalleryOptions {
 
 // One model to show: where it is and where its textures are.
 struct GalleryModel {
-  std::string name;      // shown on the page
-  std::string path;      // the .pof (of a prepared model, where the run stages it)
-  std::string shown;     // the .pof as messages name it (of a prepared model, where it will be)
-  std::string textures;  // the folder its import runs in; "" for its own
+  std::string name;                          // shown on the page
+  std::string path;                          // the .pof (of a prepared model, where the run stages it)
+  std::string shown;                         // the .pof as messages name it (of a prepared model, where it will be)
+  std::string textures;                      // the folder its import runs in; "" for its own
   std::vector<std::string> missingTextures;  // what preparing it found missing
 };
 
@@ -207,8 +207,7 @@ int RunGallery(const GalleryOptions& o) {
     ReportError(failed, error);
     return kExitFailure;
   }
-  std::printf("wrote %s: %u models\n", OutputPath(run, "", "index.html").c_str(),
-              static_cast<unsigned>(models.size()));
+  std::printf("wrote %s: %u models\n", OutputPath(run, "", "index.html").c_str(), static_cast<unsigned>(models.size()));
   return kExitSuccess;
 }
 

@@ -96,8 +96,8 @@ bool MakeStaging(OutputRun& run, std::string& error) {
     return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string staging = JoinPath(run.folder, ".poftool-" + std::to_string(CurrentProcessId()) + "-" +
-                                                    std::to_string(++g_stagingCount));
+    std::string staging =
+        JoinPath(run.folder, ".poftool-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(++g_stagingCount));
     if (MakeNewFolder(staging.c_str())) {
       run.staging = staging;
       return true;
@@ -219,7 +219,6 @@ bool WriteOutputFile(const OutputFolder& folder, const std::string& name, const 
   return true;
 }
 
-
 OutputRun::~OutputRun() {
   if (finished) return;
   try {
@@ -320,10 +319,11 @@ bool FinishOutputRun(OutputRun& run, std::string& failedPath, std::string& error
     }
   }
   if (refused > 0)
-    return fail(firstRefused, "exists already (--force replaces it)" +
-                                  (refused == 2   ? std::string(", and 1 more file of this run does too")
-                                   : refused > 2 ? ", and " + std::to_string(refused - 1) + " more files of this run do too"
-                                                 : std::string()));
+    return fail(firstRefused,
+                "exists already (--force replaces it)" +
+                    (refused == 2  ? std::string(", and 1 more file of this run does too")
+                     : refused > 2 ? ", and " + std::to_string(refused - 1) + " more files of this run do too"
+                                   : std::string()));
   if (!MakeFolders(run.folder, run.madeFolders))
     return fail(run.folder, PathExists(run.folder.c_str()) ? "exists and is not a folder" : "cannot create the folder");
   std::vector<std::string> moved;  // new files under their final names

@@ -19,8 +19,8 @@ std::vector<std::string> TextureFileNames(const std::string& name, const PigText
   return names;
 }
 
-bool WriteTextureFiles(const TextureSource& source, const std::string& name, const PigTexture& texture,
-                       OutputRun& run, const std::string& subfolder, std::vector<std::string>& written,
+bool WriteTextureFiles(const TextureSource& source, const std::string& name, const PigTexture& texture, OutputRun& run,
+                       const std::string& subfolder, std::vector<std::string>& written,
                        std::vector<FileProblem>& problems) {
   std::vector<std::string> files = TextureFileNames(name, texture);
   bool ok = true;

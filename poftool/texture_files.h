@@ -30,6 +30,6 @@ std::vector<std::string> TextureFileNames(const std::string& name, const PigText
 // path), every one that could not be decoded or staged to `problems` (a
 // bitmap whose data the PIG cuts short is one: the PIG is damaged); the
 // others are staged all the same. False when anything went wrong.
-bool WriteTextureFiles(const TextureSource& source, const std::string& name, const PigTexture& texture,
-                       OutputRun& run, const std::string& subfolder, std::vector<std::string>& written,
+bool WriteTextureFiles(const TextureSource& source, const std::string& name, const PigTexture& texture, OutputRun& run,
+                       const std::string& subfolder, std::vector<std::string>& written,
                        std::vector<FileProblem>& problems);

@@ -220,8 +220,7 @@ TEST_P(OutputRuns, LandWholeOrLeaveTheFolderAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputRuns,
-    ::testing::Values(RunCase{"nothing_there", nullptr, false, nullptr},
-                      RunCase{"the_same_bytes", "x", false, nullptr},
+    ::testing::Values(RunCase{"nothing_there", nullptr, false, nullptr}, RunCase{"the_same_bytes", "x", false, nullptr},
                       RunCase{"other_bytes", "other", false, "exists already (--force replaces it)"},
                       RunCase{"other_bytes_with_force", "other", true, nullptr},
                       RunCase{"a_folder", "/", false, "a folder has its name"},
