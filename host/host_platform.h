@@ -68,6 +68,13 @@ FILE* CreateNewFile(const char* path);
 // Moves a finished file into place. An existing `to` is replaced only when
 // `replace` is set; otherwise the move fails and `to` is left as it was.
 bool MoveFileIntoPlace(const char* from, const char* to, bool replace);
+// Makes one folder, whose parent exists. Fails when anything is at `path`
+// already (a folder too, or a link), so that the folder is the caller's own.
+bool MakeNewFolder(const char* path);
+// Removes a file (not a folder); removes a link itself, never what it names.
+bool RemoveFile(const char* path);
+// Removes a folder that is empty; fails, leaving it, when anything is in it.
+bool RemoveEmptyFolder(const char* path);
 // Names of the entries of a folder (no "." or ".."), in no set order;
 // false when it cannot be read.
 bool ListFolder(const char* path, std::vector<std::string>& names);

@@ -156,6 +156,12 @@ bool MoveFileIntoPlace(const char* from, const char* to, bool replace) {
   return true;
 }
 
+bool MakeNewFolder(const char* path) { return path && *path && mkdir(path, 0777) == 0; }
+
+bool RemoveFile(const char* path) { return path && unlink(path) == 0; }
+
+bool RemoveEmptyFolder(const char* path) { return path && rmdir(path) == 0; }
+
 bool ListFolder(const char* path, std::vector<std::string>& names) {
   names.clear();
   DIR* dir = opendir(path);

@@ -319,6 +319,12 @@ bool MoveFileIntoPlace(const char* from, const char* to, bool replace) {
   return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
 }
 
+bool MakeNewFolder(const char* path) { return path && *path && CreateDirectoryA(path, nullptr) != 0; }
+
+bool RemoveFile(const char* path) { return path && DeleteFileA(path) != 0; }
+
+bool RemoveEmptyFolder(const char* path) { return path && RemoveDirectoryA(path) != 0; }
+
 bool ListFolder(const char* path, std::vector<std::string>& names) {
   names.clear();
   std::wstring pattern = Widen(path) + L"\\*";

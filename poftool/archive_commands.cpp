@@ -149,28 +149,38 @@ struct ExtractCommand {
   std::string hog;
 };
 
+// Reports why the run cannot be finished; true when it was.
+bool FinishRun(OutputRun& run) {
+  std::string failed, error;
+  if (FinishOutputRun(run, failed, error)) return true;
+  ReportError(failed, error);
+  return false;
+}
+
 int ExtractHogEntries(const ExtractCommand& c, const InputFile& file) {
   std::string error;
   std::vector<HogEntry> entries;
   std::string damage;
-  bool whole = ReadHog(file.Data(), file.Size(), entries, damage);
-  if (!whole && entries.empty()) {
+  // A damaged archive gives no file at all, not even of its sound entries.
+  if (!ReadHog(file.Data(), file.Size(), entries, damage)) {
     ReportError(c.archive, damage);
     return kExitFailure;
   }
-  OutputFolder folder;
-  if (!OpenOutputFolder(c.folder, c.force, folder, error)) {
+  OutputRun run;
+  if (!BeginOutputRun(c.folder, c.force, run, error)) {
     ReportError(c.folder, error);
     return kExitFailure;
   }
+  // Every entry is checked before any is staged: a run with one refused
+  // entry writes none.
   int exitCode = kExitSuccess;
   std::vector<bool> matched(c.patterns.size(), false);
-  std::vector<std::string> done;
+  std::vector<const HogEntry*> wanted;
   for (const HogEntry& e : entries) {
-    bool wanted = c.patterns.empty();
+    bool asked = c.patterns.empty();
     for (size_t i = 0; i < c.patterns.size(); ++i)
-      if (WildcardMatch(c.patterns[i], e.name)) wanted = matched[i] = true;
-    if (!wanted) continue;
+      if (WildcardMatch(c.patterns[i], e.name)) asked = matched[i] = true;
+    if (!asked) continue;
     std::string why;
     if (!IsPlainFileName(e.name, why)) {
       ReportError(c.archive, "entry " + Quoted(e.name) + " refused as a file name: it " + why);
@@ -178,32 +188,31 @@ int ExtractHogEntries(const ExtractCommand& c, const InputFile& file) {
       continue;
     }
     bool again = false;
-    for (const std::string& d : done) again = again || SameNameIgnoringCase(d, e.name);
+    for (const HogEntry* d : wanted) again = again || SameNameIgnoringCase(d->name, e.name);
     if (again) {
       // The game opens the first entry of a name.
-      ReportError(c.archive, "a second entry " + Quoted(e.name) + ", not written: the first of that name was");
+      ReportError(c.archive,
+                  "a second entry " + Quoted(e.name) + ", which the game never reads (it opens the first of a name)");
       exitCode = kExitFailure;
       continue;
     }
-    done.push_back(e.name);
-    std::string path = JoinPath(folder.path, e.name);
-    if (!WriteOutputFile(folder, e.name, file.Data() + e.offset, e.size, error)) {
-      ReportError(path, error);
-      exitCode = kExitFailure;
-      continue;
-    }
-    PrintWritten(path);
+    wanted.push_back(&e);
   }
   for (size_t i = 0; i < c.patterns.size(); ++i) {
     if (matched[i]) continue;
     ReportError(c.archive, "no entry matches " + Quoted(c.patterns[i]));
     exitCode = kExitFailure;
   }
-  if (!whole) {
-    ReportError(c.archive, damage);
-    exitCode = kExitFailure;
+  if (exitCode != kExitSuccess) return exitCode;
+  for (const HogEntry* e : wanted) {
+    if (!StageOutputFile(run, "", e->name, file.Data() + e->offset, e->size, error)) {
+      ReportError(OutputPath(run, "", e->name), error);
+      return kExitFailure;
+    }
   }
-  return exitCode;
+  if (!FinishRun(run)) return kExitFailure;
+  for (const HogEntry* e : wanted) PrintWritten(OutputPath(run, "", e->name));
+  return kExitSuccess;
 }
 
 // What a file of game data needs besides itself, told by its kind.
@@ -298,24 +307,26 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
     exitCode = kExitFailure;
   }
   if (c.patterns.empty() && made.empty()) ReportError(c.archive, "holds no model");
-  if (made.empty()) return exitCode;
-  OutputFolder folder;
-  if (!OpenOutputFolder(c.folder, c.force, folder, error)) {
+  if (made.empty() || exitCode != kExitSuccess) return exitCode;
+  OutputRun run;
+  if (!BeginOutputRun(c.folder, c.force, run, error)) {
     ReportError(c.folder, error);
     return kExitFailure;
   }
   for (const GameModelOutput& m : made) {
-    std::string path = JoinPath(folder.path, m.fileName);
-    if (!WriteOutputFile(folder, m.fileName, m.bytes.data(), m.bytes.size(), error)) {
-      ReportError(path, error);
-      exitCode = kExitFailure;
-      continue;
+    if (!StageOutputFile(run, "", m.fileName, m.bytes.data(), m.bytes.size(), error)) {
+      ReportError(OutputPath(run, "", m.fileName), error);
+      return kExitFailure;
     }
+  }
+  if (!FinishRun(run)) return kExitFailure;
+  for (const GameModelOutput& m : made) {
+    std::string path = OutputPath(run, "", m.fileName);
     PrintWritten(path);
     for (const std::string& w : m.warnings) ReportWarning(path, Shown(w));
     for (const std::string& w : m.unmapped) ReportWarning(path, Shown(w));
   }
-  return exitCode;
+  return kExitSuccess;
 }
 
 int RunExtract(const ExtractCommand& c) {
@@ -415,8 +426,8 @@ int RunTextures(const TexturesCommand& c) {
   } else {
     for (const std::string& n : c.names) AddOnce(names, n);
   }
-  OutputFolder folder;
-  if (!OpenOutputFolder(c.folder, c.force, folder, error)) {
+  OutputRun run;
+  if (!BeginOutputRun(c.folder, c.force, run, error)) {
     ReportError(c.folder, error);
     return kExitFailure;
   }
@@ -428,6 +439,7 @@ int RunTextures(const TexturesCommand& c) {
   source.macintosh = game.macintosh;
   int exitCode = kExitSuccess;
   std::string missing;
+  std::vector<std::string> written;
   for (const std::string& name : names) {
     PigTexture texture = FindPigTexture(pig, name);
     if (texture.frames.empty()) {
@@ -439,16 +451,17 @@ int RunTextures(const TexturesCommand& c) {
       }
       continue;
     }
-    std::vector<std::string> written;
     std::vector<FileProblem> problems;
-    if (!WriteTextureFiles(source, name, texture, folder, written, problems)) exitCode = kExitFailure;
-    for (const std::string& w : written) PrintWritten(w);
+    if (!WriteTextureFiles(source, name, texture, run, "", written, problems)) exitCode = kExitFailure;
     for (const FileProblem& p : problems) ReportError(p.file, p.what);
   }
+  // A damaged bitmap or a name the PIG lacks fails the run: none is written.
+  if (exitCode != kExitSuccess || !FinishRun(run)) return kExitFailure;
+  for (const std::string& w : written) PrintWritten(w);
   // For a model these are not failures: the plug-in shows its placeholder.
   if (!missing.empty())
     ReportError(modelShown, "not in " + c.pig + ", so the plug-in shows its placeholder for: " + missing);
-  return exitCode;
+  return kExitSuccess;
 }
 
 // ---- prepare ----
@@ -460,7 +473,12 @@ struct PrepareCommand {
   bool all = false;
 };
 
-void ReportPrepared(const PreparedModel& m, const std::string& pigPath) {
+// A prepared model's lines; of a run that failed, only its problems.
+void ReportPrepared(const PreparedModel& m, const std::string& pigPath, bool runSucceeded) {
+  if (!runSucceeded) {
+    for (const FileProblem& p : m.problems) ReportError(Shown(p.file), Shown(p.what));
+    return;
+  }
   for (const std::string& w : m.written) PrintWritten(w);
   if (!m.missingTextures.empty()) {
     std::string names;
@@ -476,16 +494,24 @@ int RunPrepare(const PrepareCommand& c) {
   std::string errorFile, error;
   if (c.all) {
     std::vector<PreparedModel> models;
-    bool ok = PrepareAllModels(c.options, c.folder.empty() ? "." : c.folder, models, errorFile, error);
-    for (const PreparedModel& m : models) ReportPrepared(m, c.options.pigPath);
-    if (models.empty() && !ok) ReportError(errorFile, error);
+    const std::string folder = c.folder.empty() ? "." : c.folder;
+    bool ok = PrepareAllModels(c.options, folder, models, errorFile, error);
+    size_t failed = 0;
+    for (const PreparedModel& m : models) {
+      ReportPrepared(m, c.options.pigPath, ok);
+      if (!m.problems.empty()) ++failed;
+    }
+    if (!ok && failed == 0) ReportError(errorFile, error);
+    if (failed > 0)
+      ReportError(folder, std::to_string(failed) + " of " + std::to_string(models.size()) +
+                              " models cannot be prepared, so none is written");
     if (ok && models.empty()) ReportError(c.options.hogPath, "holds no model (.pof)");
     return ok ? kExitSuccess : kExitFailure;
   }
   std::string folder = c.folder.empty() ? ModelFolderName(NameOfPath(c.model)) : c.folder;
   PreparedModel m;
   bool ok = PrepareModel(c.options, c.model, folder, m, errorFile, error);
-  ReportPrepared(m, c.options.pigPath);
+  ReportPrepared(m, c.options.pigPath, ok);
   return ok ? kExitSuccess : kExitFailure;
 }
 

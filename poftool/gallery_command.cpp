@@ -14,7 +14,7 @@
 #include "poftool/export/obj_writer.h"
 #include "poftool/game_data_files.h"
 #include "poftool/import_and_write.h"
-#include "poftool/model_output.h"
+#include "poftool/output_files.h"
 #include "poftool/paths.h"
 #include "poftool/prepare.h"
 #include "poftool/report.h"
@@ -38,11 +38,11 @@ struct GalleryOptions {
 
 // One model to show: where it is and where its textures are.
 struct GalleryModel {
-  std::string name;      // shown on the page
-  std::string path;      // the .pof; "" when it could not be prepared
-  std::string textures;  // the folder its import runs in; "" for its own
+  std::string name;                          // shown on the page
+  std::string path;                          // the .pof (of a prepared model, where the run stages it)
+  std::string shown;                         // the .pof as messages name it (of a prepared model, where it will be)
+  std::string textures;                      // the folder its import runs in; "" for its own
   std::vector<std::string> missingTextures;  // what preparing it found missing
-  std::string failure;   // why it could not be prepared
 };
 
 // Where the models of the archives are prepared, inside the gallery.
@@ -53,11 +53,13 @@ void AddMissing(std::vector<std::string>& names, const std::vector<std::string>&
     if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
 }
 
-// Every model of the HOG in a folder of its own under DIR/models, with the
-// textures the PIG holds for it.
+// Every model of the archives in a folder of its own under DIR/models,
+// with the textures the PIG holds for it, staged in the gallery's run. A
+// model that cannot be prepared (a bitmap the PIG cuts short, say) fails
+// the gallery: the archives are damaged.
 // `source`: on entry the HAM or the HOG, on return the file the models came
 // from (a registered PIG holds its own).
-bool PrepareArchiveModels(const GalleryOptions& o, const std::string& folder, std::vector<GalleryModel>& models,
+bool PrepareArchiveModels(const GalleryOptions& o, OutputRun& run, std::vector<GalleryModel>& models,
                           std::string& source) {
   PrepareOptions options;
   options.hogPath = o.hog;
@@ -69,23 +71,29 @@ bool PrepareArchiveModels(const GalleryOptions& o, const std::string& folder, st
   std::vector<PreparedModel> prepared;
   std::string errorFile, error;
   std::fprintf(stderr, "poftool: preparing the models of %s\n", source.c_str());
-  bool ok = PrepareAllModels(options, JoinPath(folder, kModelsFolder), prepared, errorFile, error);
-  if (!ok && prepared.empty()) {
-    ReportError(errorFile, error);
+  bool ok = PrepareAllModelsInto(options, run, kModelsFolder, prepared, errorFile, error);
+  if (!ok) {
+    size_t failed = 0;
+    for (const PreparedModel& p : prepared) {
+      for (const FileProblem& problem : p.problems) ReportError(Shown(problem.file), Shown(problem.what));
+      if (!p.problems.empty()) ++failed;
+    }
+    if (failed == 0)
+      ReportError(errorFile, error);
+    else
+      ReportError(o.output, std::to_string(failed) + " of " + std::to_string(prepared.size()) +
+                                " models cannot be prepared, so nothing is written");
     return false;
   }
   if (!prepared.empty()) source = prepared.front().source;
   for (const PreparedModel& p : prepared) {
     GalleryModel m;
     m.name = p.name;
-    m.path = p.modelPath;
-    m.textures = p.folder;
+    m.path = p.stagedModelPath;
+    m.shown = p.modelPath;
+    m.textures = p.stagedFolder;
     m.missingTextures = p.missingTextures;
     ReportWarningsAndProblems(p);
-    if (!p.problems.empty())
-      m.failure = "not prepared: " + p.problems[0].what;
-    // A model with a problem of its textures only is still shown.
-    if (!m.path.empty() && PathExists(m.path.c_str())) m.failure.clear();
     models.push_back(m);
   }
   return true;
@@ -103,21 +111,18 @@ std::string UniqueFileStem(const std::string& name, std::set<std::string>& taken
   }
 }
 
-// Imports, draws and converts one model; the entry tells how it went.
-bool AddModel(const PluginApi& api, const GalleryModel& model, const OutputFolder& folder, const std::string& stem,
-              int32_t size, bool opaque, bool hostTexels, GalleryEntry& entry) {
+// Imports, draws and converts one model, its files staged in the run; the
+// entry tells how it went.
+bool AddModel(const PluginApi& api, const GalleryModel& model, OutputRun& run, const std::string& stem, int32_t size,
+              bool opaque, bool hostTexels, GalleryEntry& entry) {
   entry.name = model.name;
-  if (!model.failure.empty() || model.path.empty()) {
-    entry.failure = model.failure.empty() ? "not prepared" : model.failure;
-    return false;
-  }
   ImportedModel imported;
   Scene scene;
   SceneUse use;
   use.opaque = opaque;
   use.hostTexels = hostTexels;
   use.tree = true;  // for its .glb
-  if (!ImportScene(api, model.path, model.textures, kDefaultSceneScale, use, scene, &imported)) {
+  if (!ImportScene(api, model.path, model.textures, kDefaultSceneScale, use, scene, &imported, model.shown)) {
     entry.version = imported.version;
     entry.failure = imported.failure.empty() ? "the import could not be run" : imported.failure;
     return false;
@@ -131,23 +136,28 @@ bool AddModel(const PluginApi& api, const GalleryModel& model, const OutputFolde
   entry.unreadableTextures = imported.unreadableTextures;
 
   std::vector<NamedBytes> files(1);
-  std::string error, failed;
+  std::string error;
   if (!MakePictureFile(scene, size, ViewAngles(), stem + ".png", files[0], error) ||
       !MakeGltfFiles(scene, kGltfBinary, stem, files, error)) {
-    ReportError(model.path, error);
+    ReportError(model.shown, error);
     entry.failure = error;
     return false;
   }
-  if (!WriteOutputFiles(folder, files, failed, error)) {
-    ReportError(failed, error);
-    entry.failure = "its files could not be written";
-    return false;
+  for (const NamedBytes& f : files) {
+    if (!StageOutputFile(run, "", f.name, f.bytes.data(), f.bytes.size(), error)) {
+      ReportError(OutputPath(run, "", f.name), error);
+      entry.failure = "its files could not be written";
+      return false;
+    }
   }
   entry.picture = files[0].name;
   entry.glb = files[1].name;
   return true;
 }
 
+// The gallery is one run (output_files.h): the prepared models, every
+// picture and .glb, and the page land together, or, when a model fails,
+// nothing does.
 int RunGallery(const GalleryOptions& o) {
   PluginApi api;
   std::string error;
@@ -156,11 +166,9 @@ int RunGallery(const GalleryOptions& o) {
     return kExitFailure;
   }
   PluginSession session(api);
-  // Archives that cannot be read leave no folder behind: the models are
-  // prepared first, and only then is the gallery's folder opened.
-  const std::string output = o.output.empty() ? "." : o.output;
   const bool archives = !o.pig.empty();
-  if (archives && !CheckOutputFolder(output, error)) {
+  OutputRun run;
+  if (!BeginOutputRun(o.output, o.force, run, error)) {
     ReportError(o.output, error);
     return kExitFailure;
   }
@@ -169,16 +177,12 @@ int RunGallery(const GalleryOptions& o) {
     GalleryModel m;
     m.name = NameOfPath(path);
     m.path = path;
+    m.shown = path;
     m.textures = o.textures;
     models.push_back(m);
   }
   std::string source = ModelSourceOf(o.ham, o.pig, o.hog);
-  if (archives && !PrepareArchiveModels(o, output, models, source)) return kExitFailure;
-  OutputFolder folder;
-  if (!OpenOutputFolder(o.output, o.force, folder, error)) {
-    ReportError(o.output, error);
-    return kExitFailure;
-  }
+  if (archives && !PrepareArchiveModels(o, run, models, source)) return kExitFailure;
   std::vector<GalleryEntry> entries;
   std::set<std::string> taken;
   int failures = 0;
@@ -189,24 +193,28 @@ int RunGallery(const GalleryOptions& o) {
                  static_cast<unsigned>(models.size()), Shown(shown).c_str());
     std::string stem = UniqueFileStem(StemOfName(models[k].name), taken);
     entries.emplace_back();
-    if (!AddModel(api, models[k], folder, stem, o.size, o.opaque, o.hostTexels, entries.back())) ++failures;
+    if (!AddModel(api, models[k], run, stem, o.size, o.opaque, o.hostTexels, entries.back())) ++failures;
+  }
+  // Every model is tried, so that one run names every failure.
+  if (failures > 0) {
+    ReportError(o.output, std::to_string(failures) + " of " + std::to_string(models.size()) +
+                              " models not imported, so nothing is written");
+    return kExitFailure;
   }
 
   std::string page = MakeGalleryPage(
       archives ? "Models of " + NameOfPath(source) : "Models", entries, o.size);
-  std::vector<NamedBytes> files(1);
-  files[0].name = "index.html";
-  files[0].bytes.assign(page.begin(), page.end());
   std::string failed;
-  if (!WriteOutputFiles(folder, files, failed, error)) {
+  if (!StageOutputFile(run, "", "index.html", page.data(), page.size(), error)) {
+    ReportError(OutputPath(run, "", "index.html"), error);
+    return kExitFailure;
+  }
+  if (!FinishOutputRun(run, failed, error)) {
     ReportError(failed, error);
     return kExitFailure;
   }
-  std::printf("wrote %s: %u models", JoinPath(folder.path, "index.html").c_str(),
-              static_cast<unsigned>(models.size()));
-  if (failures > 0) std::printf(", %d not imported", failures);
-  std::printf("\n");
-  return failures > 0 ? kExitFailure : kExitSuccess;
+  std::printf("wrote %s: %u models\n", OutputPath(run, "", "index.html").c_str(), static_cast<unsigned>(models.size()));
+  return kExitSuccess;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "poftool/export/png.h"
 #include "poftool/input_files.h"
-#include "poftool/model_output.h"
+#include "poftool/output_files.h"
 #include "poftool/paths.h"
 #include "poftool/report.h"
 #include "poftool/scene/file_texcoords.h"
@@ -16,8 +16,9 @@ PluginSession::~PluginSession() { UnloadPlugin(api_); }
 namespace {
 
 // What the scene takes from the file the import read: the model file's
-// tree, guns and animation states, and its own texture positions.
-void TakeFromModelFile(const std::string& path, const SceneUse& use, Scene& scene) {
+// tree, guns and animation states, and its own texture positions. The
+// warnings name the model `shown`.
+void TakeFromModelFile(const std::string& path, const std::string& shown, const SceneUse& use, Scene& scene) {
   if (!use.tree && use.hostTexels) return;
   InputFile file;
   std::string error;
@@ -32,34 +33,35 @@ void TakeFromModelFile(const std::string& path, const SceneUse& use, Scene& scen
       warnings.insert(warnings.end(), more.begin(), more.end());
     }
   }
-  for (const std::string& w : warnings) ReportWarning(path, Shown(w));
+  for (const std::string& w : warnings) ReportWarning(shown, Shown(w));
 }
 
 }  // namespace
 
 bool ImportScene(const PluginApi& api, const std::string& model, const std::string& textures, float scale,
-                 const SceneUse& use, Scene& scene, ImportedModel* imported) {
+                 const SceneUse& use, Scene& scene, ImportedModel* imported, const std::string& shownPath) {
   ImportedModel local;
   ImportedModel& m = imported ? *imported : local;
+  const std::string& shown = shownPath.empty() ? model : shownPath;
   std::string error;
   if (!ImportModel(api, model, textures, m, error)) {
-    ReportError(model, error);
+    ReportError(shown, error);
     return false;
   }
   if (!m.loaded) {
-    ReportError(model, m.failure);
+    ReportError(shown, m.failure);
     return false;
   }
   // The texture names come from the model file.
   for (const std::string& t : m.missingTextures)
-    ReportWarning(model, "no image file for texture \"" + Shown(t) + "\"; the host got a white placeholder");
+    ReportWarning(shown, "no image file for texture \"" + Shown(t) + "\"; the host got a white placeholder");
   for (const std::string& t : m.unreadableTextures)
-    ReportWarning(model, "the image of texture \"" + Shown(t) + "\" cannot be read; the host got a white placeholder");
+    ReportWarning(shown, "the image of texture \"" + Shown(t) + "\" cannot be read; the host got a white placeholder");
   scene = BuildScene(m.outcome, scale);
-  TakeFromModelFile(model, use, scene);
+  TakeFromModelFile(model, shown, use, scene);
   if (!use.opaque) MaskTransparentTexels(scene, m.textureFolder);
   if (scene.droppedFaces > 0)
-    ReportWarning(model, std::to_string(scene.droppedFaces) +
+    ReportWarning(shown, std::to_string(scene.droppedFaces) +
                              " faces name vertices that the host never received; they are left out");
   return true;
 }
@@ -78,17 +80,23 @@ bool MakePictureFile(const Scene& scene, int32_t size, const ViewAngles& view, c
 }
 
 bool WriteFilesOrReport(const std::string& folderPath, bool force, const std::vector<NamedBytes>& files) {
-  OutputFolder folder;
+  OutputRun run;
   std::string error, failed;
-  if (!OpenOutputFolder(folderPath, force, folder, error)) {
+  if (!BeginOutputRun(folderPath, force, run, error)) {
     ReportError(folderPath, error);
     return false;
   }
-  if (!WriteOutputFiles(folder, files, failed, error)) {
+  for (const NamedBytes& f : files) {
+    if (!StageOutputFile(run, "", f.name, f.bytes.data(), f.bytes.size(), error)) {
+      ReportError(OutputPath(run, "", f.name), error);
+      return false;
+    }
+  }
+  if (!FinishOutputRun(run, failed, error)) {
     ReportError(failed, error);
     return false;
   }
-  for (const NamedBytes& f : files) std::printf("wrote %s\n", JoinPath(folder.path, f.name).c_str());
+  for (const NamedBytes& f : files) std::printf("wrote %s\n", OutputPath(run, "", f.name).c_str());
   return true;
 }
 

@@ -44,16 +44,20 @@ struct SceneUse {
 // `use.tree` the scene gets the model file's tree (poftool/scene/submodel_tree.h);
 // unless `use.hostTexels`, the model file's own texture positions, or the
 // host's with a warning where the file cannot give them.
-// `imported`, when given, keeps what the import delivered.
+// `imported`, when given, keeps what the import delivered. The messages
+// name the model `shownPath` when one is given (where a staged model will
+// be), else `model`.
 bool ImportScene(const PluginApi& api, const std::string& model, const std::string& textures, float scale,
-                 const SceneUse& use, Scene& scene, ImportedModel* imported = nullptr);
+                 const SceneUse& use, Scene& scene, ImportedModel* imported = nullptr,
+                 const std::string& shownPath = std::string());
 
 // The scene's picture as a PNG file called `name`.
 bool MakePictureFile(const Scene& scene, int32_t size, const ViewAngles& view, const std::string& name,
                      NamedBytes& out, std::string& error);
 
-// Writes the files into the folder (created when missing), or reports why
-// not; on success prints "wrote PATH" for each on stdout.
+// Writes the files into the folder (created when missing) as one
+// OutputRun (output_files.h), or reports why not and leaves nothing; on
+// success prints "wrote PATH" for each on stdout.
 bool WriteFilesOrReport(const std::string& folderPath, bool force, const std::vector<NamedBytes>& files);
 
 // The files of one output called `name` (a file name, without its folder).

@@ -8,10 +8,10 @@
 #include "poftool/export/named_bytes.h"
 #include "poftool/output_files.h"
 
-// Writes all of `files` into the folder, or none of them: every name is
-// checked first (an existing file is refused unless the folder has
-// --force, or it holds exactly the bytes to be written, which leaves it as
-// it is), and a failure part way removes the files this call wrote.
+// Writes all of `files` into the folder as one OutputRun, or none of them:
+// every name is checked first, an existing file is refused unless the
+// folder has --force or it holds exactly the bytes to be written (it then
+// stays as it is), and a failure part way leaves nothing of this call's.
 // `failedPath` names the file that failed.
 bool WriteOutputFiles(const OutputFolder& folder, const std::vector<NamedBytes>& files, std::string& failedPath,
                       std::string& error);

@@ -139,11 +139,15 @@ bool HoldsName(const std::vector<std::string>& names, const std::string& name) {
 }
 
 // Files of the folder that one name's search finds besides its own: the
-// plug-in would make them part of that texture.
-void WarnOfClashes(const std::string& folderPath, const std::vector<std::string>& textures,
+// plug-in would make them part of that texture. The folder's files are
+// those already in it and those this run stages for it.
+void WarnOfClashes(const OutputRun& run, const std::string& subfolder, const std::vector<std::string>& textures,
                    const std::vector<std::vector<std::string>>& ownFiles, PreparedModel& out) {
-  std::vector<std::string> files;
-  if (!ListFolder(folderPath.c_str(), files)) return;
+  std::vector<std::string> files, staged;
+  ListFolder(OutputPath(run, subfolder, "").c_str(), files);
+  if (!run.staging.empty() && ListFolder(StagedPath(run, subfolder, "").c_str(), staged))
+    for (const std::string& f : staged)
+      if (!HoldsName(files, f)) files.push_back(f);
   for (size_t i = 0; i < textures.size(); ++i) {
     std::vector<std::string> found = FilesFoundForTexture(textures[i], files);
     std::string others;
@@ -163,20 +167,20 @@ void WarnOfClashes(const std::string& folderPath, const std::vector<std::string>
   }
 }
 
+// Stages the model and its textures in `subfolder` of the run: the
+// textures first, so that the model, which names them, moves into place
+// last.
 void PrepareLoaded(const GameFiles& g, const std::string& modelName, const uint8_t* bytes, uint32_t size,
-                   const std::string& folder, bool force, PreparedModel& out) {
+                   OutputRun& run, const std::string& subfolder, PreparedModel& out) {
   out = PreparedModel();
   out.name = modelName;
-  out.folder = folder;
+  out.folder = OutputPath(run, subfolder, "");
+  const std::string modelPath = OutputPath(run, subfolder, modelName);
   std::string error;
   std::vector<std::string> names;
   if (!ReadModelTextureNames(bytes, size, names, error)) return AddProblem(out, modelName, error);
-  OutputFolder output;
-  if (!OpenOutputFolder(folder, force, output, error)) return AddProblem(out, folder, error);
-  if (!WriteOutputFile(output, modelName, bytes, size, error))
-    return AddProblem(out, JoinPath(output.path, modelName), error);
-  out.modelPath = JoinPath(output.path, modelName);
-  out.written.push_back(out.modelPath);
+  std::string why;
+  if (!IsPlainFileName(modelName, why)) return AddProblem(out, modelPath, "refused as a file name: it " + why);
 
   // A name that comes twice is looked up twice and finds the same files.
   std::vector<std::string> textures;
@@ -205,14 +209,40 @@ void PrepareLoaded(const GameFiles& g, const std::string& modelName, const uint8
       continue;
     }
     ownFiles[i] = TextureFileNames(name, texture);
-    WriteTextureFiles(g.Source(), name, texture, output, out.written, out.problems);
+    WriteTextureFiles(g.Source(), name, texture, run, subfolder, out.written, out.problems);
   }
-  WarnOfClashes(output.path, textures, ownFiles, out);
+  if (!StageOutputFile(run, subfolder, modelName, bytes, size, error)) return AddProblem(out, modelPath, error);
+  out.modelPath = modelPath;
+  out.written.insert(out.written.begin(), modelPath);
+  out.stagedFolder = StagedPath(run, subfolder, "");
+  out.stagedModelPath = StagedPath(run, subfolder, modelName);
+  WarnOfClashes(run, subfolder, textures, ownFiles, out);
+}
+
+// What a model keeps of a run that wrote nothing.
+void ForgetWritten(PreparedModel& m) {
+  m.written.clear();
+  m.modelPath.clear();
+  m.stagedFolder.clear();
+  m.stagedModelPath.clear();
 }
 
 bool FirstProblem(const PreparedModel& m, std::string& errorFile, std::string& error) {
   if (m.problems.empty()) return true;
   return Fail(errorFile, error, m.problems[0].file, m.problems[0].what);
+}
+
+// One model's run: moved into place when the model has no problem, or else
+// abandoned, so that a model with a damaged texture leaves no file.
+bool FinishPrepared(OutputRun& run, PreparedModel& m, std::string& errorFile, std::string& error) {
+  std::string failed, why;
+  if (m.problems.empty() && !FinishOutputRun(run, failed, why)) AddProblem(m, failed, why);
+  m.stagedFolder.clear();
+  m.stagedModelPath.clear();
+  if (m.problems.empty()) return true;
+  AbandonOutputRun(run);
+  ForgetWritten(m);
+  return FirstProblem(m, errorFile, error);
 }
 
 }  // namespace
@@ -237,6 +267,12 @@ bool PrepareModel(const PrepareOptions& options, const std::string& model, const
     AddProblem(out, errorFile, error);
     return false;
   }
+  OutputRun run;
+  if (!BeginOutputRun(folder, options.force, run, error)) {
+    Fail(errorFile, error, folder, error);
+    AddProblem(out, errorFile, error);
+    return false;
+  }
   const GameModel* gameModel = g.game.has && IsBareName(model) ? FindGameModel(g.game.models, model) : nullptr;
   if (gameModel) {
     GameModelOutput made = MakeGameModelOutput(g.game.data, *gameModel, g.pig, options.pigPath, g.FlatColours());
@@ -245,10 +281,9 @@ bool PrepareModel(const PrepareOptions& options, const std::string& model, const
       AddProblem(out, errorFile, error);
       return false;
     }
-    PrepareLoaded(g, made.fileName, made.bytes.data(), static_cast<uint32_t>(made.bytes.size()), folder,
-                  options.force, out);
+    PrepareLoaded(g, made.fileName, made.bytes.data(), static_cast<uint32_t>(made.bytes.size()), run, "", out);
     out.warnings.insert(out.warnings.begin(), made.warnings.begin(), made.warnings.end());
-    return FirstProblem(out, errorFile, error);
+    return FinishPrepared(run, out, errorFile, error);
   }
   const HogEntry* entry = nullptr;
   if (g.hasHog && IsBareName(model)) {
@@ -256,8 +291,8 @@ bool PrepareModel(const PrepareOptions& options, const std::string& model, const
     if (!entry && !EndsWithPof(model)) entry = FindHogEntry(g.hog, model + ".pof");
   }
   if (entry) {
-    PrepareLoaded(g, entry->name, g.hogFile.Data() + entry->offset, entry->size, folder, options.force, out);
-    return FirstProblem(out, errorFile, error);
+    PrepareLoaded(g, entry->name, g.hogFile.Data() + entry->offset, entry->size, run, "", out);
+    return FinishPrepared(run, out, errorFile, error);
   }
   if (!isFile) {
     if (!g.game.whyNone.empty() && !HoldsPofEntries(g.hog)) {
@@ -278,8 +313,8 @@ bool PrepareModel(const PrepareOptions& options, const std::string& model, const
     AddProblem(out, errorFile, error);
     return false;
   }
-  PrepareLoaded(g, NameOfPath(model), file.Data(), file.Size(), folder, options.force, out);
-  return FirstProblem(out, errorFile, error);
+  PrepareLoaded(g, NameOfPath(model), file.Data(), file.Size(), run, "", out);
+  return FinishPrepared(run, out, errorFile, error);
 }
 
 namespace {
@@ -312,8 +347,8 @@ bool MakeAllGameModels(const GameFiles& g, const std::string& pigPath, std::vect
 
 }  // namespace
 
-bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, std::vector<PreparedModel>& out,
-                      std::string& errorFile, std::string& error) {
+bool PrepareAllModelsInto(const PrepareOptions& options, OutputRun& run, const std::string& subfolder,
+                          std::vector<PreparedModel>& out, std::string& errorFile, std::string& error) {
   out.clear();
   GameFiles g;
   if (!LoadGameFiles(options, false, g, errorFile, error)) return false;
@@ -334,25 +369,42 @@ bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, 
   for (const ModelToPrepare& model : models) {
     PreparedModel m;
     m.name = model.name;
-    std::string subfolder = ModelFolderName(model.name);
+    std::string modelFolder = ModelFolderName(model.name);
     std::string why;
-    if (!IsPlainFileName(subfolder, why)) {
+    if (!IsPlainFileName(modelFolder, why)) {
       AddProblem(m, model.name, "refused as a folder name: it " + why);
-    } else if (HoldsName(folders, subfolder)) {
+    } else if (HoldsName(folders, modelFolder)) {
       // The game opens the first entry of a name; Windows folders ignore case.
       std::string taken;
       for (const std::string& f : folders)
-        if (SameNameIgnoringCase(f, subfolder)) taken = f;
+        if (SameNameIgnoringCase(f, modelFolder)) taken = f;
       AddProblem(m, model.name, "another model of the archive went into the folder " + taken + " already");
     } else {
-      folders.push_back(subfolder);
-      PrepareLoaded(g, model.name, model.bytes, model.size, JoinPath(folder.empty() ? "." : folder, subfolder),
-                    options.force, m);
+      folders.push_back(modelFolder);
+      PrepareLoaded(g, model.name, model.bytes, model.size, run,
+                    subfolder.empty() ? modelFolder : subfolder + "/" + modelFolder, m);
       m.warnings.insert(m.warnings.begin(), model.warnings.begin(), model.warnings.end());
     }
     if (!m.problems.empty() && ok) ok = FirstProblem(m, errorFile, error);
     m.source = g.game.has ? g.game.path : options.hogPath;
     out.push_back(std::move(m));
+  }
+  return ok;
+}
+
+bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, std::vector<PreparedModel>& out,
+                      std::string& errorFile, std::string& error) {
+  out.clear();
+  OutputRun run;
+  std::string failed, why;
+  if (!BeginOutputRun(folder, options.force, run, why)) return Fail(errorFile, error, folder, why);
+  // One model that fails fails them all: then none is written.
+  bool ok = PrepareAllModelsInto(options, run, "", out, errorFile, error) &&
+            (FinishOutputRun(run, failed, why) || Fail(errorFile, error, failed, why));
+  for (PreparedModel& m : out) {
+    m.stagedFolder.clear();
+    m.stagedModelPath.clear();
+    if (!ok) ForgetWritten(m);
   }
   return ok;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "poftool/output_files.h"
 #include "poftool/report.h"
 
 struct PrepareOptions {
@@ -30,7 +31,11 @@ struct PreparedModel {
   std::string folder;                // where it was written
   std::string modelPath;             // folder + the model's file name: import this with `folder` as the current folder;
                                      // empty when the model file itself could not be written
-  std::vector<std::string> written;  // files written
+  // PrepareAllModelsInto: where the folder and the model file lie while the
+  // run is staged, for an import before the run is finished.
+  std::string stagedFolder;
+  std::string stagedModelPath;
+  std::vector<std::string> written;  // files written (or, staged in a run not yet finished, to be written)
   std::vector<std::string> missingTextures;  // texture names the PIG does not hold
   std::vector<std::string> warnings;         // e.g. search-pattern clashes
   std::vector<FileProblem> problems;         // what could not be written; empty on success
@@ -39,22 +44,30 @@ struct PreparedModel {
 // MODEL is a model of the game data, an entry of the HOG (its name, with
 // or without ".pof", in any case) or a .pof file, the first of these that
 // has it.
-// Writes it and its textures into `folder`, which is made when missing.
-// False when anything could not be read or written: `errorFile` and `error`
-// then tell the first problem and `out.problems` every one; what could be
-// written is written all the same.
+// Writes it and its textures into `folder`, which is made when missing,
+// as one OutputRun: a file that holds the bytes to be written already
+// stays, one that holds others is replaced only with `force`. False when
+// anything could not be read or written (a damaged bitmap of the PIG too):
+// `errorFile` and `error` then tell the first problem and `out.problems`
+// every one, and nothing is written.
 bool PrepareModel(const PrepareOptions& options, const std::string& model, const std::string& folder,
                   PreparedModel& out, std::string& errorFile, std::string& error);
 
 // Every model of the game data (or, without any, every .pof entry of the
 // HOG), each into its own subfolder of `folder`, named after the model
 // without ".pof". `out` gets one entry per model, in the data's or the
-// archive's order, whether or not it could be written (see each one's
-// problems and modelPath). False when anything failed. Game data with a
-// model that makes no sound model file counts as damaged: then nothing is
-// written and `out` stays empty.
+// archive's order, with its problems. All of them are written as one
+// OutputRun, or none: false when anything failed, and then nothing is
+// written (`errorFile` and `error` tell the first problem). Game data with
+// a model that makes no sound model file counts as damaged: then `out`
+// stays empty.
 bool PrepareAllModels(const PrepareOptions& options, const std::string& folder, std::vector<PreparedModel>& out,
                       std::string& errorFile, std::string& error);
+
+// The same, staged in `subfolder` of a run the caller finishes or abandons
+// (the gallery imports the models from where they are staged first).
+bool PrepareAllModelsInto(const PrepareOptions& options, OutputRun& run, const std::string& subfolder,
+                          std::vector<PreparedModel>& out, std::string& errorFile, std::string& error);
 
 // The model's warnings and problems on stderr, with the control characters
 // of names from the archive shown as '?'.

@@ -4,7 +4,6 @@
 
 #include "poftool/archive/bmp_writer.h"
 #include "poftool/archive/game_models.h"
-#include "poftool/paths.h"
 
 std::vector<std::string> TextureFileNames(const std::string& name, const PigTexture& texture) {
   std::vector<std::string> names;
@@ -20,15 +19,15 @@ std::vector<std::string> TextureFileNames(const std::string& name, const PigText
   return names;
 }
 
-bool WriteTextureFiles(const TextureSource& source, const std::string& name, const PigTexture& texture,
-                       const OutputFolder& folder, std::vector<std::string>& written,
+bool WriteTextureFiles(const TextureSource& source, const std::string& name, const PigTexture& texture, OutputRun& run,
+                       const std::string& subfolder, std::vector<std::string>& written,
                        std::vector<FileProblem>& problems) {
   std::vector<std::string> files = TextureFileNames(name, texture);
   bool ok = true;
   std::vector<uint8_t> indices, bmp;
   for (size_t i = 0; i < files.size(); ++i) {
     const PigBitmap& bitmap = *texture.frames[i];
-    std::string path = JoinPath(folder.path, files[i]);
+    std::string path = OutputPath(run, subfolder, files[i]);
     std::string error;
     std::string why;
     if (!IsPlainFileName(files[i], why)) {
@@ -45,7 +44,7 @@ bool WriteTextureFiles(const TextureSource& source, const std::string& name, con
     }
     if (source.macintosh) SwapMacintoshPaletteIndices(indices);
     if (!MakeIndexedBmp(indices.data(), bitmap.width, bitmap.height, *source.palette, bmp, error) ||
-        !WriteOutputFile(folder, files[i], bmp.data(), bmp.size(), error)) {
+        !StageOutputFile(run, subfolder, files[i], bmp.data(), bmp.size(), error)) {
       problems.push_back({path, error});
       ok = false;
       continue;

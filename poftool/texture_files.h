@@ -25,10 +25,11 @@ struct TextureSource {
 
 std::vector<std::string> TextureFileNames(const std::string& name, const PigTexture& texture);
 
-// Writes the files of `texture`, named after `name`, into `folder`. Every
-// file written is added to `written` (its path in the folder), every one
-// that could not be decoded or written to `problems`; the others are
-// written all the same. False when anything went wrong.
-bool WriteTextureFiles(const TextureSource& source, const std::string& name, const PigTexture& texture,
-                       const OutputFolder& folder, std::vector<std::string>& written,
+// Stages the files of `texture`, named after `name`, in `subfolder` of the
+// run (output_files.h). Every file staged is added to `written` (its final
+// path), every one that could not be decoded or staged to `problems` (a
+// bitmap whose data the PIG cuts short is one: the PIG is damaged); the
+// others are staged all the same. False when anything went wrong.
+bool WriteTextureFiles(const TextureSource& source, const std::string& name, const PigTexture& texture, OutputRun& run,
+                       const std::string& subfolder, std::vector<std::string>& written,
                        std::vector<FileProblem>& problems);

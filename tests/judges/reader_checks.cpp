@@ -830,10 +830,9 @@ TEST(Chromium, GalleryOfModelFilesShowsEveryPictureWhole) {
   WriteProjectModels(m);
   std::vector<std::string> args = {Poftool(), "gallery"};
   args.insert(args.end(), m.models.begin(), m.models.end());
-  args.insert(args.end(), {"broken.pof", "-o", "gallery", "--size", "96"});
-  m.dir.Write("broken.pof", samples::Broken());
+  args.insert(args.end(), {"-o", "gallery", "--size", "96"});
   RunResult r = RunIn(m.dir.Path(), args);
-  ASSERT_EQ(r.exitCode, 1) << "the broken model fails the run: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
   CheckGalleryInBrowser(m.dir.File("gallery/index.html"), m.models.size());
 }
 
@@ -1151,7 +1150,9 @@ TEST(Poftool, TexturesFolderIsWhereTheImportLooksForImages) {
   EXPECT_FALSE(PathExists(dir.File("x.glb").c_str()));
 }
 
-TEST(Poftool, GalleryOfModelFilesShowsEachAndTheOneThatFailed) {
+// A model that fails fails the gallery: every model is still tried, so that
+// the run names each failure, and nothing is written.
+TEST(Poftool, GalleryOfModelFilesWithOneThatFailsWritesNothing) {
   ModelFolder m;
   WriteProjectModels(m);
   std::vector<std::string> args = {Poftool(), "gallery"};
@@ -1164,10 +1165,23 @@ TEST(Poftool, GalleryOfModelFilesShowsEachAndTheOneThatFailed) {
   for (size_t k = 1; k <= n; ++k)
     EXPECT_NE(r.err.find("poftool: model " + std::to_string(k) + " of " + std::to_string(n) + ": "), std::string::npos)
         << r.err;
-  EXPECT_NE(r.err.find("poftool: broken.pof: FILED. Invalida file version (9)"), std::string::npos);
-  EXPECT_NE(r.out.find("wrote gallery/index.html: " + std::to_string(n) + " models, 1 not imported"),
+  EXPECT_NE(r.err.find("poftool: broken.pof: FILED. Invalida file version (9)\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("poftool: gallery: 1 of " + std::to_string(n) + " models not imported, so nothing is written\n"),
             std::string::npos)
-      << r.out;
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(PathExists(m.dir.File("gallery").c_str()));
+}
+
+TEST(Poftool, GalleryOfModelFilesShowsEach) {
+  ModelFolder m;
+  WriteProjectModels(m);
+  std::vector<std::string> args = {Poftool(), "gallery"};
+  for (const std::string& model : m.models) args.push_back(model);
+  args.insert(args.end(), {"-o", "gallery", "--size", "96"});
+  RunResult r = RunIn(m.dir.Path(), args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote gallery/index.html: " + std::to_string(m.models.size()) + " models\n");
   std::string page = ReadText(m.dir.File("gallery/index.html"));
   std::vector<std::string> files = {"index.html"};
   std::vector<std::string> glbs;
@@ -1181,12 +1195,16 @@ TEST(Poftool, GalleryOfModelFilesShowsEachAndTheOneThatFailed) {
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(FilesIn(m.dir.File("gallery")), files);
-  EXPECT_NE(page.find("not imported: FILED. Invalida file version (9)"), std::string::npos);
   EXPECT_NE(page.find("missing textures: nothere"), std::string::npos);
   EXPECT_NE(page.find("format version 8 &middot; 8 vertices &middot; 12 faces &middot; 1 texture"),
             std::string::npos)
       << "the cube's card";
   Validate(m.dir.File("gallery"), glbs);
+  // The same again changes nothing.
+  r = RunIn(m.dir.Path(), args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FilesIn(m.dir.File("gallery")), files);
+  EXPECT_EQ(ReadText(m.dir.File("gallery/index.html")), page);
 }
 
 TEST(Poftool, GalleryOfTheSharewareArchivesShowsEveryModel) {

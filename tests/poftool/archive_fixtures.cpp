@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
       {"hostile.hog", hostile.file},
       {"damaged.hog", HogBuilder().Entry("first.txt", Bytes(4, 'f')).EntryWithLength("second.txt", Bytes(3), 99).file},
       {"huge.pig", huge.Build()},
+      // Its headers whole, the data of its animation's frames cut off.
+      {"short.pig", Cut(samples::SamplePig(PigBuilder::kDescent2), 700)},
       {"notapig.bin", Bytes(30, 0x41)},
   };
   for (const SampleFile& f : GameDataFiles()) files.push_back(f);

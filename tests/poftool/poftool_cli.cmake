@@ -1,9 +1,11 @@
 # poftool end to end, as a user runs it: exit codes (0 success, 1 failure,
 # 2 usage), error lines "poftool: FILE: what", --help on every command,
-# --version, no file replaced without --force, refused entry names with the
-# rest still written, and a prepared folder imported by pofhost; the models
-# of game data (HAM, add-on HAM, HXM, registered PIG) listed, extracted and
-# prepared, and damaged files of each kind refused with nothing written.
+# --version, a second run of the same that succeeds, no file of other
+# bytes replaced without --force, a failed run (refused entry names, a
+# damaged archive, a model that fails) that leaves nothing, and a prepared
+# folder imported by pofhost; the models of game data (HAM, add-on HAM,
+# HXM, registered PIG) listed, extracted and prepared, and damaged files of
+# each kind refused with nothing written.
 #   cmake -DPOFTOOL=poftool -DPOFHOST=pofhost -DFIXTURES=archive_fixtures
 #         -DWORK=folder [-DEMULATOR=wine-run] [-DSMOKE=ON] -P poftool_cli.cmake
 # With SMOKE only --version, one prepare with its refusals and the import
@@ -26,6 +28,12 @@ function(expect_not what value regex)
   endif()
 endfunction()
 
+function(expect_equal what value wanted)
+  if(NOT value STREQUAL wanted)
+    set(failures "${failures}${what}: \"${value}\", expected \"${wanted}\"\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(expect_same_file a b)
   file(SHA256 ${WORK}/${a} ha)
   file(SHA256 ${WORK}/${b} hb)
@@ -45,18 +53,24 @@ poftool(0 --version)
 expect("--version" "${out}" "^poftool [0-9]+\\.[0-9]+\\.[0-9]+\n$")
 
 # prepare: the model and its textures, the missing one named; a second run
-# replaces nothing; hostile names of an archive refused, the rest written.
+# of the same changes nothing; one of other bytes is refused whole and
+# replaces nothing; hostile names of an archive refuse the run.
 poftool(0 prepare robot --hog game.hog --pig game.pig)
 expect("prepare stdout" "${out}"
   "^robot${sep}robot.pof\nrobot${sep}door.bmp\nrobot${sep}wall.bmp\nrobot${sep}eye#00.bmp\nrobot${sep}eye#01.bmp\nrobot${sep}eye#02.bmp\n$")
 expect("prepare stderr" "${err}"
   "^poftool: robot.pof: not in game.pig, so the plug-in shows its placeholder for: gone\n$")
 expect_folder(robot "robot.pof" "door.bmp" "wall.bmp" "eye#00.bmp" "eye#01.bmp" "eye#02.bmp")
+set(first "${out}")
+poftool(0 prepare robot --hog game.hog --pig game.pig)
+expect_equal("prepare again" "${out}" "${first}")
 file(WRITE ${WORK}/robot/door.bmp "kept")
+file(REMOVE ${WORK}/robot/wall.bmp)
 poftool(1 prepare robot --hog game.hog --pig game.pig)
-expect("prepare again" "${err}" "^poftool: robot${sep}robot.pof: exists already \\(--force replaces it\\)\n$")
+expect("prepare over a changed file" "${err}" "^poftool: robot${sep}door.bmp: exists already \\(--force replaces it\\)\n$")
 file(READ ${WORK}/robot/door.bmp kept)
 expect("door.bmp after a refused run" "${kept}" "^kept$")
+expect_folder(robot "robot.pof" "door.bmp" "eye#00.bmp" "eye#01.bmp" "eye#02.bmp")
 poftool(0 prepare robot --hog game.hog --pig game.pig --force)
 file(SIZE ${WORK}/robot/door.bmp size)
 expect("door.bmp with --force" "${size}" "^1206$")
@@ -92,11 +106,12 @@ poftool(1 extract hostile.hog -o hx)
 foreach(name "../x" "a/b" "C:x" "CON" "NUL.txt" "AUX" "COM1" "dot." "space ")
   expect("refused ${name}" "${err}" "poftool: hostile.hog: entry \"${name}\" refused as a file name: it ")
 endforeach()
-expect("hostile.hog stdout" "${out}" "^hx${sep}good1.txt\nhx${sep}good2.txt\n$")
-expect_folder(hx good1.txt good2.txt)
-if(EXISTS ${WORK}/x OR EXISTS ${WORK}/a)
-  string(APPEND failures "extract wrote outside its folder\n")
+expect("hostile.hog stdout" "${out}" "^$")
+if(EXISTS ${WORK}/x OR EXISTS ${WORK}/a OR EXISTS ${WORK}/hx)
+  string(APPEND failures "extract of hostile.hog wrote a file\n")
 endif()
+poftool(0 extract hostile.hog "good*" -o hx)
+expect_folder(hx good1.txt good2.txt)
 
 # The models of a HAM and of a registered Descent 1 PIG as .pof files; one
 # imported as it is, one with the textures that prepare writes for it.
@@ -170,17 +185,21 @@ expect("list damaged.hog" "${err}" "^poftool: damaged.hog: entry 2 \\(\"second.t
 poftool(0 extract game.hog -o ex)
 expect_folder(ex robot.pof palette.256 clash.pof readme.txt)
 expect_same_file(ex/palette.256 palette.256)
+poftool(0 extract game.hog readme.txt -o ex)
+file(WRITE ${WORK}/ex/readme.txt "mine")
 poftool(1 extract game.hog readme.txt -o ex)
 expect("extract again" "${err}" "^poftool: ex/readme.txt: exists already \\(--force replaces it\\)\n$")
 poftool(0 extract game.hog readme.txt -o ex --force)
+expect_same_file(ex/palette.256 palette.256)
 poftool(0 extract game.hog "*.POF" -o ex2)
 expect_folder(ex2 robot.pof clash.pof)
 poftool(1 extract game.hog "r*" nosuch "x?" -o ex3)
 expect("extract patterns" "${err}" "^poftool: game.hog: no entry matches \"nosuch\"\npoftool: game.hog: no entry matches \"x\\?\"\n$")
-expect_folder(ex3 robot.pof readme.txt)
 poftool(1 extract damaged.hog -o dx)
-expect_folder(dx first.txt)
-expect("extract damaged.hog" "${err}" "claims 99 bytes")
+expect("extract damaged.hog" "${err}" "^poftool: damaged.hog: [^\n]*claims 99 bytes[^\n]*\n$")
+if(EXISTS ${WORK}/ex3 OR EXISTS ${WORK}/dx)
+  string(APPEND failures "extract wrote files of a failed run\n")
+endif()
 
 # textures
 poftool(0 textures game.pig --palette palette.256 door EYE -o tx)
@@ -188,14 +207,16 @@ expect_folder(tx "door.bmp" "EYE#00.bmp" "EYE#01.bmp" "EYE#02.bmp")
 expect_same_file(tx/door.bmp robot/door.bmp)
 poftool(1 textures game.pig --palette palette.256 nosuch door2 -o tx)
 expect("textures nosuch" "${err}" "^poftool: game.pig: no bitmap \"nosuch\"\n$")
-expect_folder(tx "door.bmp" "door2.bmp" "EYE#00.bmp" "EYE#01.bmp" "EYE#02.bmp")
+expect_folder(tx "door.bmp" "EYE#00.bmp" "EYE#01.bmp" "EYE#02.bmp")
 poftool(0 textures game.pig --palette palette.256 --for robot.pof -o tf)
 expect_folder(tf "door.bmp" "wall.bmp" "eye#00.bmp" "eye#01.bmp" "eye#02.bmp")
 expect("textures --for" "${err}" "^poftool: robot.pof: not in game.pig, so the plug-in shows its placeholder for: gone\n$")
 poftool(1 textures huge.pig --palette palette.256 huge -o th)
 expect("a 4095 x 4095 bitmap in 20 bytes" "${err}"
   "^poftool: th/huge.bmp: bitmap \"huge\" of the PIG cannot be read: a bitmap of 4095 x 4095 pixels needs 16769025 bytes, but only 20 of the file remain at its offset\n$")
-expect_folder(th)
+if(EXISTS ${WORK}/th)
+  string(APPEND failures "textures made th for a bitmap it could not read\n")
+endif()
 poftool(1 textures game.pig --palette game.pig door -o tp)
 expect("a PIG as palette" "${err}" "^poftool: game.pig: not a palette of 6-bit colours")
 
@@ -263,6 +284,10 @@ file(SIZE ${WORK}/hamall/pship.pof size)
 expect("pship.pof with --force" "${size}" "^[0-9][0-9][0-9]+$")
 poftool(1 extract d2.ham "R*" nosuch MARKER --pig d2.pig -o dx2)
 expect("extract patterns" "${err}" "^poftool: d2.ham: no model matches \"nosuch\"\n$")
+if(EXISTS ${WORK}/dx2)
+  string(APPEND failures "extract d2.ham wrote models of a failed run\n")
+endif()
+poftool(0 extract d2.ham "R*" MARKER --pig d2.pig -o dx2)
 expect_folder(dx2 robot00.pof robot00-simpler.pof reactor1.pof reactor1-dead.pof marker.pof)
 poftool(0 extract mission.hxm --ham demo.ham --pig d2.pig -o hxmx)
 expect_folder(hxmx robot02.pof)
@@ -396,16 +421,17 @@ expect("prepare --all with mission.hxm" "${err}" "poftool: robot02.pof: warning:
 poftool(1 prepare nosuch --hog d2.hog --pig d2.pig --ham d2.ham)
 expect("prepare nosuch" "${err}" "^poftool: nosuch: is neither a model of d2.ham, an entry of d2.hog nor a file\n$")
 poftool(1 prepare robot00 --hog game.hog --pig names.pig -o hostile)
-# A bitmap name the plug-in never searches for names no texture: the
-# texture goes by the bitmap's number, with the placeholder.
+# A bitmap name that no file may have fails the run, which then says
+# nothing of its placeholders and writes nothing.
 expect("bitmap names no file may have" "${err}"
-  "^poftool: robot00.pof: not in names.pig, so the plug-in shows its placeholder for: BITMAP1\npoftool: robot00.pof: warning: texture 0: its object bitmap 0 is bitmap 1, which names.pig names \"[.][.]/x\", a name the plug-in never searches for [^\n]*, so the file names it BITMAP1 and the plug-in shows its placeholder\npoftool: hostile${sep}CON.bmp: refused as a file name: it is the name of a device\n$")
-expect_folder(hostile robot00.pof)
+  "^poftool: hostile${sep}CON.bmp: refused as a file name: it is the name of a device\n$")
 poftool(1 prepare pship --hog game.hog --pig names.pig -o hostile2)
 expect("an escape sequence in a bitmap name" "${err}" "poftool: hostile2${sep}E[?][[]2J.bmp: refused as a file name")
 string(ASCII 27 escape)
 expect_not("an escape sequence in a bitmap name" "${err}" "${escape}")
-expect_folder(hostile2 pship.pof DOT..bmp)
+if(EXISTS ${WORK}/hostile OR EXISTS ${WORK}/hostile2)
+  string(APPEND failures "prepare wrote a model whose texture it refused\n")
+endif()
 poftool(0 textures descent.pig --palette palette.256 --for robot00 -o tpc)
 expect_folder(tpc DOOR.bmp WALL.bmp)
 poftool(0 textures mac.pig --palette palette.256 --for ROBOT00.pof -o tmac)
@@ -537,6 +563,95 @@ poftool(2 extract mission.hxm --pig d2.pig --hxm hxmout/out.hxm -o ux)
 expect("--hxm over an HXM without --ham" "${err}" "^poftool: mission.hxm: --hxm requires --ham, or a HAM as the file to read\n")
 poftool(2 hxm -o hxmrefused/out.hxm --ham room.ham --pig d2.pig arm.pof)
 expect("hxm without MODEL=" "${err}" "^poftool: arm.pof: give each model as MODEL=FILE.pof")
+
+# ---- Runs whole or not at all ----
+
+# Every command that writes: the same run again succeeds and changes
+# nothing; a file of its output changed since is refused in one line and
+# kept, the run writing nothing; --force replaces it. Each case: the
+# arguments, and the file to change (in again/).
+file(WRITE ${WORK}/junk.pof "PSPOjunk")
+foreach(case
+    "extract game.hog -o again/x|x/readme.txt"
+    "extract d2.ham --pig d2.pig -o again/h|h/pship.pof"
+    "textures game.pig --palette palette.256 door EYE -o again/t|t/EYE#01.bmp"
+    "prepare robot --hog game.hog --pig game.pig -o again/p|p/wall.bmp"
+    "prepare --all --hog d2.hog --pig d2.pig --ham d2.ham -o again/a|a/pship/pship.pof"
+    "gallery --hog game.hog --pig game.pig -o again/g --size 32|g/models/robot/door.bmp"
+    "gallery robot.pof -o again/m --size 32|m/index.html"
+    "convert robot.pof -o again/c/robot.gltf|c/robot.bin"
+    "render robot.pof -o again/r/robot.png --size 32|r/robot.png")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 arguments)
+  list(GET case 1 changed)
+  separate_arguments(arguments)
+  string(REGEX REPLACE "/.*" "" folder "${changed}")
+  poftool(0 ${arguments})
+  set(first "${out}")
+  file(GLOB_RECURSE files LIST_DIRECTORIES true RELATIVE ${WORK}/again/${folder} ${WORK}/again/${folder}/*)
+  poftool(0 ${arguments})
+  expect_equal("${arguments} again" "${out}" "${first}")
+  file(GLOB_RECURSE again LIST_DIRECTORIES true RELATIVE ${WORK}/again/${folder} ${WORK}/again/${folder}/*)
+  expect_equal("${arguments} again: the files" "${again}" "${files}")
+  file(WRITE ${WORK}/again/${changed} "changed")
+  poftool(1 ${arguments})
+  # The output folder as given, then the program's own separators.
+  string(FIND "${changed}" "/" slash)
+  math(EXPR slash "${slash} + 1")
+  string(SUBSTRING "${changed}" ${slash} -1 rest)
+  string(REGEX REPLACE "([.#])" "[\\1]" rest "${rest}")
+  string(REPLACE "/" "${sep}" rest "${rest}")
+  set(shown "again/${folder}${sep}${rest}")
+  expect("${arguments} over a changed file" "${err}"
+    "(^|\n)poftool: ${shown}: exists already \\(--force replaces it\\)\n$")
+  expect("${arguments} over a changed file" "${out}" "^$")
+  file(READ ${WORK}/again/${changed} kept)
+  expect("${changed} after a refused run" "${kept}" "^changed$")
+  file(GLOB_RECURSE again LIST_DIRECTORIES true RELATIVE ${WORK}/again/${folder} ${WORK}/again/${folder}/*)
+  expect_equal("${arguments} refused: the files" "${again}" "${files}")
+  poftool(0 ${arguments} --force)
+  file(READ ${WORK}/again/${changed} replaced HEX)
+  expect_not("${changed} with --force" "${replaced}" "^6368616e676564$")
+  file(GLOB_RECURSE again LIST_DIRECTORIES true RELATIVE ${WORK}/again/${folder} ${WORK}/again/${folder}/*)
+  expect_equal("${arguments} --force: the files" "${again}" "${files}")
+endforeach()
+
+# A run that fails leaves nothing: no file, no folder it made (broken/
+# too), and none of its staging. A PIG whose animation's data is cut short
+# (short.pig) is damaged for every command, not a placeholder.
+foreach(case
+    "extract damaged.hog"
+    "extract hostile.hog"
+    "extract d2.ham nosuch pship --pig d2.pig"
+    "textures short.pig --palette palette.256 door EYE"
+    "textures game.pig --palette palette.256 door nosuch"
+    "prepare robot --hog d2.hog --pig short.pig"
+    "prepare --all --hog d2.hog --pig short.pig"
+    "prepare --all --hog game.hog --pig names.pig --ham d2.ham"
+    "gallery --hog d2.hog --pig short.pig --size 32"
+    "gallery robot.pof junk.pof --size 32"
+    "convert junk.pof -o broken/x/junk.glb"
+    "render junk.pof -o broken/x/junk.png")
+  separate_arguments(arguments UNIX_COMMAND "${case}")
+  if(NOT case MATCHES " -o ")
+    list(APPEND arguments -o broken/x)
+  endif()
+  poftool(1 ${arguments})
+  expect("${case}" "${err}" "poftool: [^\n]+\n$")
+  if(EXISTS ${WORK}/broken)
+    file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE ${WORK} ${WORK}/broken/*)
+    string(APPEND failures "${case}: left broken/ after a failure (${left})\n")
+    file(REMOVE_RECURSE ${WORK}/broken)
+  endif()
+endforeach()
+# A failed run into a folder that is there leaves it as it was.
+file(MAKE_DIRECTORY ${WORK}/kept)
+file(WRITE ${WORK}/kept/mine.txt "mine")
+poftool(1 prepare --all --hog d2.hog --pig short.pig -o kept)
+expect("prepare --all with short.pig" "${err}"
+  "poftool: kept${sep}robot${sep}eye#00.bmp: bitmap \"eye\" frame 0 of the PIG cannot be read: [^\n]*\n")
+expect("prepare --all with short.pig" "${err}" "\npoftool: kept: [0-9]+ of [0-9]+ models cannot be prepared, so none is written\n$")
+expect_folder(kept mine.txt)
 
 if(failures)
   message(FATAL_ERROR "poftool:\n${failures}")

@@ -11,6 +11,7 @@
 
 #include "dll/plugin/exports.h"
 #include "dll/records/records.h"
+#include "host/host_platform.h"
 #include "poftool/archive/palette.h"
 #include "poftool/output_files.h"
 #include "poftool/paths.h"
@@ -231,20 +232,31 @@ INSTANTIATE_TEST_SUITE_P(
             HogBuilder().Entry("bad.pof", samples::Broken()).Entry("palette.256", RampPaletteFile()).file, "bad.pof",
             "version 9"}));
 
-TEST(Prepare, ReplacesNothingWithoutForce) {
+// The same run again changes nothing; a file of other bytes fails the
+// whole run, which then writes nothing, until --force replaces it.
+TEST(Prepare, AcceptsTheSameBytesAndReplacesOthersOnlyWithForce) {
   SampleGame game(PigBuilder::kDescent1Shareware);
   TempDir out;
   PreparedModel m;
   std::string errorFile, error;
   ASSERT_TRUE(PrepareModel(game.options, "ROBOT.POF", out.Path(), m, errorFile, error)) << error;
+  const std::vector<std::string> files = SortedFolder(out.Path());
+  ASSERT_TRUE(PrepareModel(game.options, "robot", out.Path(), m, errorFile, error)) << error;
+  EXPECT_EQ(m.written.size(), 6u) << "in place already, and so written";
+  EXPECT_EQ(SortedFolder(out.Path()), files);
+
   ASSERT_TRUE(out.Write("door.bmp", Bytes{'k', 'e', 'p', 't'}));
+  ASSERT_TRUE(RemoveFile(out.File("wall.bmp").c_str()));
   EXPECT_FALSE(PrepareModel(game.options, "robot", out.Path(), m, errorFile, error));
-  EXPECT_EQ(errorFile, JoinPath(out.Path(), "robot.pof"));
+  EXPECT_EQ(errorFile, JoinPath(out.Path(), "door.bmp"));
   EXPECT_EQ(error, "exists already (--force replaces it)");
   EXPECT_TRUE(m.modelPath.empty());
+  EXPECT_TRUE(m.written.empty());
   Bytes kept;
   ASSERT_TRUE(ReadBytesFromFile(out.File("door.bmp"), kept));
   EXPECT_EQ(kept, (Bytes{'k', 'e', 'p', 't'}));
+  EXPECT_FALSE(PathExists(out.File("wall.bmp").c_str())) << "a refused run writes nothing, not even missing files";
+  EXPECT_EQ(SortedFolder(out.Path()).size(), files.size() - 1) << "and leaves no staged file";
 
   PrepareOptions force = game.options;
   force.force = true;
@@ -252,23 +264,29 @@ TEST(Prepare, ReplacesNothingWithoutForce) {
   EXPECT_EQ(ImportPrepared(m).result, 1);
   ASSERT_TRUE(ReadBytesFromFile(out.File("door.bmp"), kept));
   EXPECT_EQ(kept.size(), 1078u + 16 * 8);
+  EXPECT_EQ(SortedFolder(out.Path()), files);
 }
 
-TEST(Prepare, ReportsADamagedBitmapAndWritesTheRest) {
+// A PIG whose bitmap data is cut short is damaged: the model fails and
+// leaves nothing, neither its files nor the folder made for them.
+TEST(Prepare, ADamagedBitmapFailsTheModelAndLeavesNothing) {
   SampleGame game(PigBuilder::kDescent1Shareware);
   PigBuilder pig;
   pig.Still("door", 4, 4, Bytes(16, 3));
   pig.Raw({"wall", -1, 64, 64, 0, Bytes(10, 1), -1});  // 10 bytes of 4096
   game.dir.Write("game.pig", pig.Build());
-  TempDir out;
+  TempDir parent;
+  const std::string folder = parent.File("robot");
   PreparedModel m;
   std::string errorFile, error;
-  EXPECT_FALSE(PrepareModel(game.options, "robot", out.Path(), m, errorFile, error));
-  EXPECT_EQ(errorFile, JoinPath(out.Path(), "wall.bmp"));
+  EXPECT_FALSE(PrepareModel(game.options, "robot", folder, m, errorFile, error));
+  EXPECT_EQ(errorFile, JoinPath(folder, "wall.bmp"));
   EXPECT_NE(error.find("bitmap \"wall\" of the PIG cannot be read: a bitmap of 64 x 64 pixels needs 4096 bytes"),
             std::string::npos)
       << error;
-  EXPECT_EQ(SortedFolder(out.Path()), (std::vector<std::string>{"door.bmp", "robot.pof"}));
+  EXPECT_TRUE(SortedFolder(parent.Path()).empty());
+  EXPECT_TRUE(m.written.empty());
+  EXPECT_TRUE(m.modelPath.empty());
   EXPECT_EQ(m.missingTextures, (std::vector<std::string>{"eye", "gone"}));
 }
 
@@ -306,7 +324,9 @@ TEST(Prepare, WritesNothingForAnEmptyTextureName) {
   EXPECT_EQ(SortedFolder(out.Path()), (std::vector<std::string>{"door.bmp", "model.pof"}));
 }
 
-TEST(PrepareAll, GivesEveryModelAFolderAndRefusesHostileNames) {
+// One refused model fails the run: every model is still tried, so that
+// each problem is told, and none is written.
+TEST(PrepareAll, RefusesHostileNamesAndThenWritesNoModel) {
   Bytes robot = samples::SampleRobot();
   SampleGame game(PigBuilder::kDescent1Shareware, HogBuilder()
                                                       .Entry("robot.pof", robot)
@@ -327,7 +347,7 @@ TEST(PrepareAll, GivesEveryModelAFolderAndRefusesHostileNames) {
   ASSERT_EQ(models.size(), 5u);
   EXPECT_EQ(models[0].folder, JoinPath(folder, "robot"));
   EXPECT_TRUE(models[0].problems.empty());
-  EXPECT_EQ(ImportPrepared(models[0]).result, 1);
+  EXPECT_TRUE(models[0].modelPath.empty()) << "not written";
   EXPECT_EQ(models[1].name, "../evil.pof");
   EXPECT_TRUE(models[1].modelPath.empty());
   EXPECT_EQ(models[2].folder, JoinPath(folder, "clash"));
@@ -337,8 +357,38 @@ TEST(PrepareAll, GivesEveryModelAFolderAndRefusesHostileNames) {
   EXPECT_EQ(models[3].problems[0].what, "another model of the archive went into the folder robot already");
   ASSERT_EQ(models[4].problems.size(), 1u);
   EXPECT_EQ(models[4].problems[0].what, "refused as a folder name: it is the name of a device");
-  EXPECT_EQ(SortedFolder(folder), (std::vector<std::string>{"clash", "robot"}));
-  EXPECT_EQ(SortedFolder(parent.Path()), std::vector<std::string>{"models"});
+  EXPECT_TRUE(SortedFolder(parent.Path()).empty()) << "no folder of the run stays";
+}
+
+// Every model of a run lands, or none: a second run of the same changes
+// nothing; one file of other bytes in one model's folder refuses them all.
+TEST(PrepareAll, IsOneRunAgainAndAgain) {
+  SampleGame game(PigBuilder::kDescent1Shareware);
+  TempDir out;
+  std::vector<PreparedModel> models;
+  std::string errorFile, error;
+  ASSERT_TRUE(PrepareAllModels(game.options, out.Path(), models, errorFile, error)) << errorFile << ": " << error;
+  EXPECT_EQ(SortedFolder(out.Path()), (std::vector<std::string>{"clash", "robot"}));
+  const std::vector<std::string> robot = SortedFolder(out.File("robot"));
+  ASSERT_TRUE(PrepareAllModels(game.options, out.Path(), models, errorFile, error)) << errorFile << ": " << error;
+  EXPECT_EQ(SortedFolder(out.Path()), (std::vector<std::string>{"clash", "robot"}));
+  EXPECT_EQ(SortedFolder(out.File("robot")), robot);
+
+  ASSERT_TRUE(RemoveFile(out.File("robot/door.bmp").c_str()));
+  ASSERT_TRUE(RemoveFile(out.File("clash/clash.pof").c_str()));
+  ASSERT_TRUE(out.Write("clash/clash.pof", Bytes{'m', 'i', 'n', 'e'}));
+  EXPECT_FALSE(PrepareAllModels(game.options, out.Path(), models, errorFile, error));
+  EXPECT_EQ(errorFile, JoinPath(JoinPath(out.Path(), "clash"), "clash.pof"));
+  EXPECT_EQ(error, "exists already (--force replaces it)");
+  EXPECT_FALSE(PathExists(out.File("robot/door.bmp").c_str())) << "another model's missing file stays missing";
+  EXPECT_EQ(SortedFolder(out.Path()), (std::vector<std::string>{"clash", "robot"}));
+  for (const PreparedModel& m : models) EXPECT_TRUE(m.written.empty()) << m.name;
+
+  PrepareOptions force = game.options;
+  force.force = true;
+  ASSERT_TRUE(PrepareAllModels(force, out.Path(), models, errorFile, error)) << errorFile << ": " << error;
+  EXPECT_EQ(SortedFolder(out.File("robot")), robot);
+  EXPECT_EQ(ImportPrepared(models[0]).result, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 # The Windows poftool.exe under wine: convert, render and gallery on the
-# sample models, a failed model's line and no output, and the glTF files it
-# wrote judged by the Khronos glTF Validator (Node, natively).
+# sample models, a failed model's line and no output, a gallery run again,
+# refused over a changed file and forced, and the glTF files it wrote
+# judged by the Khronos glTF Validator (Node, natively).
 #   cmake -DEMULATOR=wine-run -DPOFTOOL=poftool.exe -DMAKE_SAMPLES=make_samples.exe -DWORK=folder
 #         -DNODE=node -DVALIDATE=tests/judges/gltf_validate.js -DNODE_MODULES=build/node/node_modules
 #         -P win32_poftool_models.cmake
@@ -38,6 +39,22 @@ endif()
 poftool(0 gallery cube.pof twoparts.pof -o gallery --size 64)
 expect("gallery progress" "${err}" "poftool: model 2 of 2: twoparts.pof\n")
 expect_folder(gallery cube.glb cube.png index.html twoparts.glb twoparts.png)
+# The same again changes nothing; a changed file refuses the run and stays
+# until --force replaces it; a model that fails leaves no gallery.
+poftool(0 gallery cube.pof twoparts.pof -o gallery --size 64)
+file(WRITE ${WORK}/gallery/cube.png "mine")
+poftool(1 gallery cube.pof twoparts.pof -o gallery --size 64)
+expect("gallery over a changed file" "${err}" "\npoftool: gallery\\\\cube.png: exists already \\(--force replaces it\\)\n$")
+file(READ ${WORK}/gallery/cube.png kept)
+expect("cube.png after a refused run" "${kept}" "^mine$")
+poftool(0 gallery cube.pof twoparts.pof -o gallery --size 64 --force)
+file(READ ${WORK}/gallery/cube.png signature LIMIT 8 HEX)
+expect("cube.png with --force" "${signature}" "^89504e470d0a1a0a$")
+expect_folder(gallery cube.glb cube.png index.html twoparts.glb twoparts.png)
+poftool(1 gallery cube.pof broken.pof -o bad/gallery --size 64)
+if(EXISTS ${WORK}/bad)
+  set(failures "${failures}a gallery with a failed model left the folder bad\n")
+endif()
 
 if(NOT NODE)
   set(failures "${failures}no Node to run the glTF Validator (scripts/setup.sh installs it)\n")
