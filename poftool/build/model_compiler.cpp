@@ -336,8 +336,23 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       }
       part.calls.push_back(call);
     }
-    part.tree = BuildDrawTree(part.points, part.polygons, part.calls, maxCuts);
-    KeepUsedPoints(part);
+    // Cuts weighed lightly, as much as an imbalance of 20, and above all:
+    // the smallest code of the three.
+    const Part merged = part;
+    size_t best = SIZE_MAX;
+    for (double cost : {4.0, 20.0, 1000.0}) {
+      Part trial = merged;
+      trial.tree = BuildDrawTree(trial.points, trial.polygons, trial.calls, maxCuts, cost);
+      KeepUsedPoints(trial);
+      Emitter e;
+      EmitNode(e, trial, 0, textureNumber, model);
+      const size_t bytes = e.bytes.size() + trial.points.size() * 12;
+      if (bytes < best) {
+        best = bytes;
+        trial.callsAt.clear();
+        part = trial;
+      }
+    }
   }
   // Point numbers in bytecode order, submodel by submodel.
   int32_t total = 0;
