@@ -9,7 +9,7 @@ namespace {
 const int kFront = 1, kBack = 2;
 const double kSnapDistance = 4.0;  // 16.16 units
 const double kNeedleWidth = 16.0;  // 16.16 units
-const int kMaxDepth = 200;  // each plane is met once on a path; a bound all the same
+const int kMaxDepth = 200;         // each plane is met once on a path; a bound all the same
 const size_t kMaxCandidates = 400;
 
 // Half the epsilon that judges a built file: the other half takes the
@@ -229,7 +229,8 @@ struct Builder {
         if (!items[i].call) candidates.push_back(i);
       if (candidates.size() > kMaxCandidates) {
         std::vector<size_t> spread;
-        for (size_t k = 0; k < kMaxCandidates; ++k) spread.push_back(candidates[k * candidates.size() / kMaxCandidates]);
+        for (size_t k = 0; k < kMaxCandidates; ++k)
+          spread.push_back(candidates[k * candidates.size() / kMaxCandidates]);
         candidates.swap(spread);
       }
       double bestCost = 0;

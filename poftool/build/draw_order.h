@@ -39,7 +39,7 @@ struct DrawItem {
 
 struct DrawNode {
   bool leaf = true;
-  Plane plane = {};             // a plane node's, as the file stores it
+  Plane plane = {};  // a plane node's, as the file stores it
   PofVector normal = {}, point = {};
   int32_t front = -1, back = -1;  // a plane node's two sides (nodes)
   std::vector<DrawItem> items;    // a leaf's, in drawing order
