@@ -697,6 +697,7 @@ int FuzzCompiler(const uint8_t* data, size_t size) {
   std::vector<std::string> notes;
   if (!CompileModel(source, built, notes, error)) {
     REQUIRE(!error.empty(), "a refused model without a message");
+    REQUIRE(error.find("the compiler made a file") == std::string::npos, "a built model that breaks a rule: " + error);
     REQUIRE(built.bytecode.empty() && built.submodels.empty(), "a refused model left a file");
     return 0;
   }

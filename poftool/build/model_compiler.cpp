@@ -468,6 +468,12 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   file.bytecode.swap(bytecode);
 
   error = CheckEngineLimits(file);
+  if (error.empty()) {
+    // The last guard: a file that breaks a rule of a built file is a fault
+    // of the compiler, and is not handed out.
+    const std::string broken = CheckBuiltModel(file);
+    if (!broken.empty()) error = "the compiler made a file it should not have (" + broken + ")";
+  }
   if (!error.empty()) {
     file = PofFile();
     return false;
