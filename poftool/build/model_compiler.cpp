@@ -30,6 +30,12 @@ size_t TableBytes(const BuildModel& model, const std::vector<std::string>& textu
   return bytes + 8 + 3;
 }
 
+// No file, and why.
+bool Refuse(std::string& error, const std::string& why) {
+  error = why;
+  return false;
+}
+
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
 
 // What of the model's own tables breaks a limit of the engines or of the
@@ -259,9 +265,8 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     double far = Length(origin[i]);
     for (const PofVector& p : model.submodels[i].points) far = std::max(far, Length(ToVec(p) + origin[i]));
     if (far > kFarthest)
-      return error = "submodel " + std::to_string(i) + " reaches " + std::to_string(long(far / 65536.0)) +
-                     " units from the model's origin, the games' numbers reach 32767",
-             false;
+      return Refuse(error, "submodel " + std::to_string(i) + " reaches " + std::to_string(long(far / 65536.0)) +
+                               " units from the model's origin, the games' numbers reach 32767");
   }
   auto inSubtree = [&](size_t d, size_t top) {
     for (size_t k = d, steps = 0; steps <= n; ++steps) {
@@ -287,8 +292,8 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     notes.push_back(Count(model.textures.size() - file.textures.size(), "textures") +
                     " that no triangle shows left out of the file");
   if (file.textures.size() > kGameMaxTextures)
-    return error = Count(file.textures.size(), "textures") + ", the games allow " + std::to_string(kGameMaxTextures),
-           false;
+    return Refuse(error,
+                  Count(file.textures.size(), "textures") + ", the games allow " + std::to_string(kGameMaxTextures));
   if (file.textures.size() > kDescent1MaxTextures)
     notes.push_back(Count(file.textures.size(), "textures") + ": Descent 2 takes up to " +
                     std::to_string(kGameMaxTextures) + ", Descent 1 only " + std::to_string(kDescent1MaxTextures));
@@ -297,7 +302,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   size_t dropped = 0;
   std::vector<size_t> codeOffset(n, 0);
   std::vector<uint8_t> bytecode;
-  bool orderCut = false;
+  bool orderCut = false;  // a budget of cuts was needed to fit
   // Unlimited cuts first; a model that does not fit then tries planes of
   // few cuts, then of none.
   const size_t kCutBudgets[] = {SIZE_MAX, 2, 0};
@@ -366,9 +371,8 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       continue;
     }
     if (size_t(total) > kGameMaxPoints)
-      return error = Count(size_t(total), "points") + " with those the drawing order adds, the games allow " +
-                     std::to_string(kGameMaxPoints),
-             false;
+      return Refuse(error, Count(size_t(total), "points") + " with those the drawing order adds, the games allow " +
+                               std::to_string(kGameMaxPoints));
     // The code of each submodel, then all of it in number order.
     for (size_t i = 0; i < n; ++i) {
       Part& part = parts[i];
@@ -387,9 +391,8 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     if (bytecode.size() + TableBytes(model, file.textures) <= kGameMaxModelBytes) break;
     orderCut = true;
     if (mayCut) continue;
-    return error = "a model of " + Count(bytecode.size(), "bytes") + " of bytecode alone, the games read at most " +
-                   std::to_string(kGameMaxModelBytes),
-           false;
+    return Refuse(error, "a model of " + Count(bytecode.size(), "bytes") +
+                             " of bytecode alone, the games read at most " + std::to_string(kGameMaxModelBytes));
   }
   if (dropped > 0) notes.push_back(Count(dropped, "triangles") + " of no area left out (they show nothing)");
   if (parts.size() == n && !parts.empty() && orderCut)
