@@ -128,7 +128,12 @@ std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,
           const BuildCorner& c = tri.corners[size_t((at + 2) % 3)];
           if (!SameCorner(ta, a, textured) || !SameCorner(tb, b, textured)) continue;
           bool repeated = false;
-          for (const BuildCorner& k : poly.corners) repeated = repeated || k.point == c.point;
+          // By position: the submodel may hold a point twice.
+          const PofVector& third = points[size_t(c.point)];
+          for (const BuildCorner& k : poly.corners) {
+            const PofVector& pk = points[size_t(k.point)];
+            repeated = repeated || (pk.x == third.x && pk.y == third.y && pk.z == third.z);
+          }
           if (repeated) continue;
           Plane own;
           if (!PolygonPlane(points, tri.corners, own) || Dot(own.normal, plane.normal) <= 0) continue;
