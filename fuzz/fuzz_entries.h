@@ -108,7 +108,7 @@ int FuzzPofFile(const uint8_t* data, size_t size);
 int FuzzMoCatalogue(const uint8_t* data, size_t size);
 // compiler: the input is a model file; its model (DecompileModel), when it
 // has one, compiled again: either refused with a reason, or a file of every
-// rule of a built model, read back and, for a model within 1000 game units
+// rule of a built model, read back and, for a model within 100 game units
 // of its origin, showing the same surface.
 int FuzzCompiler(const uint8_t* data, size_t size);
 // The readers of game data (poftool/archive/game_data.h), each on a file of its

@@ -9,9 +9,8 @@ namespace {
 const int kFront = 1, kBack = 2;
 const double kSnapDistance = 4.0;  // 16.16 units
 const double kNeedleWidth = 16.0;  // 16.16 units
-const int kMaxDepth = 200;  // each plane is met once on a path; a bound all the same
+const int kMaxDepth = 200;         // each plane is met once on a path; a bound all the same
 const size_t kMaxCandidates = 400;
-const double kCutCost = 20.0;  // a cut polygon against a count of imbalance  // a cut polygon against a count of imbalance
 
 // Half the epsilon that judges a built file: the other half takes the
 // rounding of the points that later cuts make on a side's edges.
@@ -31,9 +30,11 @@ struct Builder {
   std::vector<PofVector> normals;  // per polygon, as stored
   std::map<std::tuple<int32_t, int32_t, int32_t>, int32_t> pointIndex;
   size_t maxCuts = SIZE_MAX;
+  double cutCost = 20.0;  // a cut polygon against a count of imbalance
 
-  Builder(std::vector<PofVector>& p, std::vector<BuildPolygon>& g, const std::vector<DrawCall>& c, size_t cuts)
-      : points(p), polygons(g), calls(c), maxCuts(cuts) {
+  Builder(std::vector<PofVector>& p, std::vector<BuildPolygon>& g, const std::vector<DrawCall>& c, size_t cuts,
+          double cost)
+      : points(p), polygons(g), calls(c), maxCuts(cuts), cutCost(cost) {
     for (size_t i = 0; i < points.size(); ++i)
       pointIndex.emplace(std::make_tuple(points[i].x, points[i].y, points[i].z), int32_t(i));
     for (const BuildPolygon& polygon : polygons) AddPlane(polygon);
@@ -228,7 +229,8 @@ struct Builder {
         if (!items[i].call) candidates.push_back(i);
       if (candidates.size() > kMaxCandidates) {
         std::vector<size_t> spread;
-        for (size_t k = 0; k < kMaxCandidates; ++k) spread.push_back(candidates[k * candidates.size() / kMaxCandidates]);
+        for (size_t k = 0; k < kMaxCandidates; ++k)
+          spread.push_back(candidates[k * candidates.size() / kMaxCandidates]);
         candidates.swap(spread);
       }
       double bestCost = 0;
@@ -258,7 +260,7 @@ struct Builder {
           }
         }
         if (ruled || front == 0 || back == 0 || cuts > maxCuts) continue;
-        double cost = kCutCost * double(cuts) + std::fabs(double(front) - double(back));
+        double cost = cutCost * double(cuts) + std::fabs(double(front) - double(back));
         if (best == items.size() || cost < bestCost) {
           best = c;
           bestCost = cost;
@@ -316,8 +318,8 @@ bool StoredPolygonPlane(const std::vector<PofVector>& points, const BuildPolygon
 }
 
 std::vector<DrawNode> BuildDrawTree(std::vector<PofVector>& points, std::vector<BuildPolygon>& polygons,
-                                    const std::vector<DrawCall>& calls, size_t maxCuts) {
-  Builder builder(points, polygons, calls, maxCuts);
+                                    const std::vector<DrawCall>& calls, size_t maxCuts, double cutCost) {
+  Builder builder(points, polygons, calls, maxCuts, cutCost);
   std::vector<DrawItem> items;
   for (size_t i = 0; i < polygons.size(); ++i) items.push_back(DrawItem{false, int32_t(i)});
   for (size_t i = 0; i < calls.size(); ++i) items.push_back(DrawItem{true, int32_t(i)});

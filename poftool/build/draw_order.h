@@ -8,7 +8,7 @@
 // lies behind B's plane (B, seen, is never behind A) or B lies in front of
 // A's plane (B, drawn later, is the nearer one). Such a set is a leaf, in
 // that order. Otherwise a plane of one of its polygons divides it: the one
-// of least cost, 20 for each polygon it cuts plus the difference of the two
+// of least cost, `cutCost` for each polygon it cuts plus the difference of the two
 // sides' counts, among those that leave items on both sides. A polygon on
 // the plane goes with the side its normal faces; one across it is cut in
 // two, the new corners' u,v interpolated along the cut edge and their
@@ -39,7 +39,7 @@ struct DrawItem {
 
 struct DrawNode {
   bool leaf = true;
-  Plane plane = {};             // a plane node's, as the file stores it
+  Plane plane = {};  // a plane node's, as the file stores it
   PofVector normal = {}, point = {};
   int32_t front = -1, back = -1;  // a plane node's two sides (nodes)
   std::vector<DrawItem> items;    // a leaf's, in drawing order
@@ -51,8 +51,10 @@ struct DrawNode {
 // Only planes that cut at most `maxCuts` polygons divide a set (fewer for
 // a model that would not fit the engines' buffer otherwise): what they
 // cannot order becomes a leaf in the best order there is.
+// `cutCost` weighs a cut polygon against a count of imbalance.
 std::vector<DrawNode> BuildDrawTree(std::vector<PofVector>& points, std::vector<BuildPolygon>& polygons,
-                                    const std::vector<DrawCall>& calls, size_t maxCuts = SIZE_MAX);
+                                    const std::vector<DrawCall>& calls, size_t maxCuts = SIZE_MAX,
+                                    double cutCost = 20.0);
 
 // The plane of a polygon as the file stores it (normal rounded to 16.16,
 // through its first corner); false for a polygon of no area.

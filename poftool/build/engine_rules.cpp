@@ -38,8 +38,8 @@ struct Side {
 struct Walk {
   const PofFile& model;
   std::string problem;
-  size_t highestPoint = 0;  // point numbers a DEFP_START fills, start plus count
-  std::vector<int32_t> calls;            // per submodel: times called
+  size_t highestPoint = 0;                      // point numbers a DEFP_START fills, start plus count
+  std::vector<int32_t> calls;                   // per submodel: times called
   std::vector<int32_t> pointStart, pointCount;  // per submodel, from its DEFP_START (-1 if none)
   std::vector<WalkPolygon> polygons;
   std::vector<std::vector<Side>> sidesOf;  // per polygon
@@ -62,16 +62,19 @@ struct Walk {
 
   // Walks the block at `position` to its EOF.
   bool Block(uint32_t position, int32_t submodel, int depth) {
-    if (depth > kMaxWalkDepth) return Fail("sorting planes and calls nested deeper than " + std::to_string(kMaxWalkDepth) + At(position));
+    if (depth > kMaxWalkDepth)
+      return Fail("sorting planes and calls nested deeper than " + std::to_string(kMaxWalkDepth) + At(position));
     const std::vector<uint8_t>& code = model.bytecode;
-    if (position >= code.size()) return Fail("a block" + At(position) + " beyond the bytecode's " + Count(code.size(), "bytes"));
+    if (position >= code.size())
+      return Fail("a block" + At(position) + " beyond the bytecode's " + Count(code.size(), "bytes"));
     ByteReader r(code.data(), uint32_t(code.size()));
     r.Skip(position);
     bool first = true;
     for (;;) {
       const uint32_t at = r.position;
       int16_t op = 0;
-      if (++steps > kMaxWalkSteps) return Fail("a walk of more than " + std::to_string(kMaxWalkSteps) + " instructions" + At(at));
+      if (++steps > kMaxWalkSteps)
+        return Fail("a walk of more than " + std::to_string(kMaxWalkSteps) + " instructions" + At(at));
       if (!r.ReadInt16(op)) return Fail("the bytecode ends without an EOF" + At(at));
       if (op == 0) return true;
       int16_t n = 0;
@@ -81,14 +84,18 @@ struct Walk {
           int16_t start = 0, pad = 0;
           if (!r.ReadInt16(n)) return Fail("a point list cut short" + At(at));
           if (op == 7 && (!r.ReadInt16(start) || !r.ReadInt16(pad))) return Fail("a point list cut short" + At(at));
-          if (n < 0 || start < 0) return Fail("a point list of " + std::to_string(n) + " from " + std::to_string(start) + At(at));
+          if (n < 0 || start < 0)
+            return Fail("a point list of " + std::to_string(n) + " from " + std::to_string(start) + At(at));
           if (!r.Skip(uint32_t(n) * 12u)) return Fail("a point list cut short" + At(at));
           highestPoint = std::max(highestPoint, size_t(start) + size_t(n));
           if (full) {
             if (op != 7 || !first || pointStart[size_t(submodel)] >= 0)
-              return Fail("a point list" + At(at) + " that is not the DEFP_START opening submodel " + std::to_string(submodel) + "'s code");
+              return Fail("a point list" + At(at) + " that is not the DEFP_START opening submodel " +
+                          std::to_string(submodel) + "'s code");
             if (uint32_t(model.submodels[size_t(submodel)].codeOffset) != at)
-              return Fail("submodel " + std::to_string(submodel) + "'s code starts at byte " + std::to_string(model.submodels[size_t(submodel)].codeOffset) + ", its DEFP_START is" + At(at));
+              return Fail("submodel " + std::to_string(submodel) + "'s code starts at byte " +
+                          std::to_string(model.submodels[size_t(submodel)].codeOffset) + ", its DEFP_START is" +
+                          At(at));
           }
           if (submodel >= 0 && size_t(submodel) < pointStart.size()) {
             pointStart[size_t(submodel)] = start;
@@ -106,18 +113,21 @@ struct Walk {
           if (!r.ReadInt16(n) || !ReadVector(r, p.point) || !ReadVector(r, p.normal) || !r.ReadInt16(texture))
             return Fail("a polygon cut short" + At(at));
           if (n < 3 || n > kMaxPolygonCorners)
-            return Fail("a polygon of " + Count(size_t(n < 0 ? 0 : n), "corners") + At(at) + ", the games draw 3 to " + std::to_string(kMaxPolygonCorners));
+            return Fail("a polygon of " + Count(size_t(n < 0 ? 0 : n), "corners") + At(at) + ", the games draw 3 to " +
+                        std::to_string(kMaxPolygonCorners));
           for (int16_t k = 0; k < n; ++k) {
             int16_t number = 0;
             if (!r.ReadInt16(number)) return Fail("a polygon cut short" + At(at));
             if (number < 0 || size_t(number) >= kGameMaxPoints)
-              return Fail("a polygon" + At(at) + " names point " + std::to_string(number) + ", the games hold " + std::to_string(kGameMaxPoints));
+              return Fail("a polygon" + At(at) + " names point " + std::to_string(number) + ", the games hold " +
+                          std::to_string(kGameMaxPoints));
             p.points.push_back(number);
           }
           if (n % 2 == 0 && !r.Skip(2)) return Fail("a polygon cut short" + At(at));
           if (op == 3) {
             if (texture < 0 || size_t(texture) >= model.textures.size())
-              return Fail("a polygon" + At(at) + " shows texture " + std::to_string(texture) + " of " + Count(model.textures.size(), "textures"));
+              return Fail("a polygon" + At(at) + " shows texture " + std::to_string(texture) + " of " +
+                          Count(model.textures.size(), "textures"));
             textureUsed[size_t(texture)] = true;
             if (!r.Skip(uint32_t(n) * 12u)) return Fail("a polygon cut short" + At(at));
           }
@@ -128,11 +138,14 @@ struct Walk {
         case 4: {
           Side side;
           int16_t count = 0, front = 0, back = 0;
-          if (!r.ReadInt16(count) || !ReadVector(r, side.normal) || !ReadVector(r, side.point) || !r.ReadInt16(front) || !r.ReadInt16(back))
+          if (!r.ReadInt16(count) || !ReadVector(r, side.normal) || !ReadVector(r, side.point) || !r.ReadInt16(front) ||
+              !r.ReadInt16(back))
             return Fail("a sorting plane cut short" + At(at));
           side.submodel = submodel;
           // Both sides lie after their plane in a file of one piece.
-          if (front <= 0 || back <= 0) return Fail("a sorting plane" + At(at) + " with a side at distance " + std::to_string(front <= 0 ? front : back));
+          if (front <= 0 || back <= 0)
+            return Fail("a sorting plane" + At(at) + " with a side at distance " +
+                        std::to_string(front <= 0 ? front : back));
           side.front = true;
           sides.push_back(side);
           bool ok = Block(at + uint32_t(front), submodel, depth + 1);
@@ -151,18 +164,24 @@ struct Walk {
           if (!r.ReadInt16(number) || !ReadVector(r, offset) || !r.ReadInt16(distance) || !r.ReadInt16(pad))
             return Fail("a call cut short" + At(at));
           if (number < 0 || size_t(number) >= model.submodels.size())
-            return Fail("a call" + At(at) + " of submodel " + std::to_string(number) + " of " + Count(model.submodels.size(), "submodels"));
+            return Fail("a call" + At(at) + " of submodel " + std::to_string(number) + " of " +
+                        Count(model.submodels.size(), "submodels"));
           const int64_t target = int64_t(at) + distance;
-          if (target < 0 || size_t(target) >= model.bytecode.size()) return Fail("a call" + At(at) + " to byte " + std::to_string(target));
+          if (target < 0 || size_t(target) >= model.bytecode.size())
+            return Fail("a call" + At(at) + " to byte " + std::to_string(target));
           if (full) {
             const PofSubmodel& s = model.submodels[size_t(number)];
             if (s.codeOffset != target)
-              return Fail("the call of submodel " + std::to_string(number) + At(at) + " goes to byte " + std::to_string(target) + ", its code is at byte " + std::to_string(s.codeOffset));
+              return Fail("the call of submodel " + std::to_string(number) + At(at) + " goes to byte " +
+                          std::to_string(target) + ", its code is at byte " + std::to_string(s.codeOffset));
             if (s.parent != submodel)
-              return Fail("submodel " + std::to_string(number) + " (parent " + std::to_string(s.parent) + ") is called from submodel " + std::to_string(submodel) + "'s code" + At(at));
+              return Fail("submodel " + std::to_string(number) + " (parent " + std::to_string(s.parent) +
+                          ") is called from submodel " + std::to_string(submodel) + "'s code" + At(at));
             if (offset.x != s.offset.x || offset.y != s.offset.y || offset.z != s.offset.z)
-              return Fail("the call of submodel " + std::to_string(number) + At(at) + " places it other than its offset");
-            if (++calls[size_t(number)] > 1) return Fail("submodel " + std::to_string(number) + " is called twice" + At(at));
+              return Fail("the call of submodel " + std::to_string(number) + At(at) +
+                          " places it other than its offset");
+            if (++calls[size_t(number)] > 1)
+              return Fail("submodel " + std::to_string(number) + " is called twice" + At(at));
           }
           std::vector<Side> outer;
           outer.swap(sides);
@@ -190,7 +209,8 @@ std::string CheckTables(const PofFile& model) {
   if (model.guns.size() > kGameMaxGuns)
     return Count(model.guns.size(), "guns") + ", the games allow " + std::to_string(kGameMaxGuns);
   if (model.hasAnimation && model.animation.size() != kGameAnimationStates)
-    return Count(model.animation.size(), "animation states") + ", the games have " + std::to_string(kGameAnimationStates);
+    return Count(model.animation.size(), "animation states") + ", the games have " +
+           std::to_string(kGameAnimationStates);
   if (model.textures.size() > kGameMaxTextures)
     return Count(model.textures.size(), "textures") + ", the games allow " + std::to_string(kGameMaxTextures);
   std::string problem = CheckPofFile(model);
@@ -199,14 +219,16 @@ std::string CheckTables(const PofFile& model) {
   std::string error;
   if (!WritePofFile(model, bytes, error)) return error;
   if (bytes.size() > kGameMaxModelBytes)
-    return "a model file of " + Count(bytes.size(), "bytes") + ", the games read at most " + std::to_string(kGameMaxModelBytes);
+    return "a model file of " + Count(bytes.size(), "bytes") + ", the games read at most " +
+           std::to_string(kGameMaxModelBytes);
   return "";
 }
 
 bool RunWalk(Walk& walk) {
   if (!walk.Block(0, 0, 0)) return false;
   if (walk.highestPoint > kGameMaxPoints)
-    return walk.Fail("point numbers up to " + std::to_string(walk.highestPoint) + ", the games allow " + std::to_string(kGameMaxPoints));
+    return walk.Fail("point numbers up to " + std::to_string(walk.highestPoint) + ", the games allow " +
+                     std::to_string(kGameMaxPoints));
   return true;
 }
 
@@ -226,7 +248,8 @@ std::string CheckBuiltModel(const PofFile& model) {
   std::string problem = CheckTables(model);
   if (!problem.empty()) return problem;
   const size_t n = model.submodels.size();
-  if (model.submodels[0].codeOffset != 0) return "submodel 0's code starts at byte " + std::to_string(model.submodels[0].codeOffset) + ", not 0";
+  if (model.submodels[0].codeOffset != 0)
+    return "submodel 0's code starts at byte " + std::to_string(model.submodels[0].codeOffset) + ", not 0";
   Walk walk(model);
   walk.full = true;
   if (!RunWalk(walk)) return walk.problem;
@@ -237,13 +260,17 @@ std::string CheckBuiltModel(const PofFile& model) {
   // The plug-in numbers points in bytecode order.
   int32_t expected = 0;
   for (const PofGroup& group : GroupsOfBytecode(model)) {
-    if (group.submodel < 0) return "a DEFP_START at byte " + std::to_string(group.position) + " opens no submodel's code";
+    if (group.submodel < 0)
+      return "a DEFP_START at byte " + std::to_string(group.position) + " opens no submodel's code";
     if (walk.pointStart[size_t(group.submodel)] != expected)
-      return "submodel " + std::to_string(group.submodel) + "'s points start at number " + std::to_string(walk.pointStart[size_t(group.submodel)]) + ", the plug-in numbers them from " + std::to_string(expected);
+      return "submodel " + std::to_string(group.submodel) + "'s points start at number " +
+             std::to_string(walk.pointStart[size_t(group.submodel)]) + ", the plug-in numbers them from " +
+             std::to_string(expected);
     expected += group.points;
   }
   for (size_t t = 0; t < walk.textureUsed.size(); ++t)
-    if (!walk.textureUsed[t]) return "texture " + std::to_string(t) + " (" + model.textures[t] + ") is shown by no polygon";
+    if (!walk.textureUsed[t])
+      return "texture " + std::to_string(t) + " (" + model.textures[t] + ") is shown by no polygon";
 
   // Points by number, each in its submodel's frame.
   std::vector<PofVector> points(static_cast<size_t>(expected), PofVector{0, 0, 0});
@@ -263,8 +290,10 @@ std::string CheckBuiltModel(const PofFile& model) {
     const std::string which = "the polygon" + At(p.position);
     for (int32_t number : p.points)
       if (size_t(number) >= owner.size() || owner[size_t(number)] != p.submodel)
-        return which + " names point " + std::to_string(number) + ", not one of submodel " + std::to_string(p.submodel) + "'s";
-    if (!NearUnit(p.normal)) return which + " has a normal of length " + std::to_string(Length(ToVec(p.normal)) / 65536.0);
+        return which + " names point " + std::to_string(number) + ", not one of submodel " +
+               std::to_string(p.submodel) + "'s";
+    if (!NearUnit(p.normal))
+      return which + " has a normal of length " + std::to_string(Length(ToVec(p.normal)) / 65536.0);
     const Plane plane = {ToVec(p.normal) * (1.0 / 65536.0), ToVec(p.point)};
     std::vector<BuildCorner> corners;
     for (int32_t number : p.points) corners.push_back(BuildCorner{number, 0, 0});
@@ -278,23 +307,28 @@ std::string CheckBuiltModel(const PofFile& model) {
     const std::string shape = FlatAndConvex(points, corners);
     if (!shape.empty()) return which + " " + shape;
     for (const Side& side : walk.sidesOf[k]) {
-      if (!NearUnit(side.normal)) return "a sorting plane above " + which + " has a normal of length " + std::to_string(Length(ToVec(side.normal)) / 65536.0);
+      if (!NearUnit(side.normal))
+        return "a sorting plane above " + which + " has a normal of length " +
+               std::to_string(Length(ToVec(side.normal)) / 65536.0);
       const Plane sorting = {ToVec(side.normal) * (1.0 / 65536.0), ToVec(side.point)};
       for (int32_t number : p.points) {
         const double d = Distance(sorting, ToVec(points[size_t(number)]));
         if (side.front ? d < -kOnPlaneEpsilon : d > kOnPlaneEpsilon)
-          return which + " lies on the wrong side (" + (side.front ? "front" : "back") + ") of a sorting plane above it, by " + std::to_string(std::fabs(d) / 65536.0);
+          return which + " lies on the wrong side (" + (side.front ? "front" : "back") +
+                 ") of a sorting plane above it, by " + std::to_string(std::fabs(d) / 65536.0);
       }
     }
   }
   // Radii and the box, from the origins at rest.
   std::vector<Vec3d> origin(n, Vec3d{0, 0, 0});
   for (size_t round = 0; round < n; ++round)
-    for (size_t i = 1; i < n; ++i) origin[i] = origin[size_t(model.submodels[i].parent)] + ToVec(model.submodels[i].offset);
+    for (size_t i = 1; i < n; ++i)
+      origin[i] = origin[size_t(model.submodels[i].parent)] + ToVec(model.submodels[i].offset);
   for (size_t k = 0; k < points.size(); ++k) {
     const size_t i = size_t(owner[k]);
     const Vec3d own = ToVec(points[k]);
-    if (Length(own) > double(model.submodels[i].radius) + 1.0) return "submodel " + std::to_string(i) + "'s radius leaves out point " + std::to_string(k);
+    if (Length(own) > double(model.submodels[i].radius) + 1.0)
+      return "submodel " + std::to_string(i) + "'s radius leaves out point " + std::to_string(k);
     const Vec3d at = own + origin[i];
     if (Length(at) > double(model.radius) + 2.0) return "the model's radius leaves out point " + std::to_string(k);
     if (at.x < model.min.x - 1.0 || at.y < model.min.y - 1.0 || at.z < model.min.z - 1.0 || at.x > model.max.x + 1.0 ||

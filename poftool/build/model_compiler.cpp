@@ -30,6 +30,12 @@ size_t TableBytes(const BuildModel& model, const std::vector<std::string>& textu
   return bytes + 8 + 3;
 }
 
+// No file, and why.
+bool Refuse(std::string& error, const std::string& why) {
+  error = why;
+  return false;
+}
+
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
 
 // What of the model's own tables breaks a limit of the engines or of the
@@ -114,8 +120,8 @@ struct Part {
   std::vector<BuildPolygon> polygons;
   std::vector<DrawCall> calls;
   std::vector<DrawNode> tree;
-  int32_t start = 0;             // its first point number in the file
-  std::vector<uint8_t> code;     // its bytecode, from its DEFP_START
+  int32_t start = 0;                                // its first point number in the file
+  std::vector<uint8_t> code;                        // its bytecode, from its DEFP_START
   std::vector<std::pair<size_t, int32_t>> callsAt;  // SUBCALL positions in `code` and whom they call
 };
 
@@ -259,8 +265,8 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     double far = Length(origin[i]);
     for (const PofVector& p : model.submodels[i].points) far = std::max(far, Length(ToVec(p) + origin[i]));
     if (far > kFarthest)
-      return error = "submodel " + std::to_string(i) + " reaches " + std::to_string(long(far / 65536.0)) +
-                     " units from the model's origin, the games' numbers reach 32767", false;
+      return Refuse(error, "submodel " + std::to_string(i) + " reaches " + std::to_string(long(far / 65536.0)) +
+                               " units from the model's origin, the games' numbers reach 32767");
   }
   auto inSubtree = [&](size_t d, size_t top) {
     for (size_t k = d, steps = 0; steps <= n; ++steps) {
@@ -286,8 +292,8 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     notes.push_back(Count(model.textures.size() - file.textures.size(), "textures") +
                     " that no triangle shows left out of the file");
   if (file.textures.size() > kGameMaxTextures)
-    return error = Count(file.textures.size(), "textures") + ", the games allow " +
-                   std::to_string(kGameMaxTextures), false;
+    return Refuse(error,
+                  Count(file.textures.size(), "textures") + ", the games allow " + std::to_string(kGameMaxTextures));
   if (file.textures.size() > kDescent1MaxTextures)
     notes.push_back(Count(file.textures.size(), "textures") + ": Descent 2 takes up to " +
                     std::to_string(kGameMaxTextures) + ", Descent 1 only " + std::to_string(kDescent1MaxTextures));
@@ -296,87 +302,103 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   size_t dropped = 0;
   std::vector<size_t> codeOffset(n, 0);
   std::vector<uint8_t> bytecode;
-  bool orderCut = false;
+  bool orderCut = false;  // a budget of cuts was needed to fit
   // Unlimited cuts first; a model that does not fit then tries planes of
   // few cuts, then of none.
   const size_t kCutBudgets[] = {SIZE_MAX, 2, 0};
   for (size_t attempt = 0; attempt < 3; ++attempt) {
-  const size_t maxCuts = kCutBudgets[attempt];
-  const bool mayCut = attempt < 2;
-  parts.assign(n, Part());
-  dropped = 0;
-  bytecode.clear();
-  for (size_t i = 0; i < n; ++i) {
-    const BuildSubmodel& s = model.submodels[i];
-    Part& part = parts[i];
-    part.points = s.points;
-    std::vector<BuildPolygon> triangles;
-    for (const BuildTriangle& t : s.triangles) {
-      BuildPolygon p;
-      p.corners.assign(t.corners, t.corners + 3);
-      p.texture = t.texture;
-      p.colour = t.texture >= 0 ? 0 : t.colour;
-      p.glow = t.glow < 0 ? -1 : t.glow;
-      if (!HasArea(part.points, t)) {
-        ++dropped;
-        continue;
+    const size_t maxCuts = kCutBudgets[attempt];
+    const bool mayCut = attempt < 2;
+    parts.assign(n, Part());
+    dropped = 0;
+    bytecode.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const BuildSubmodel& s = model.submodels[i];
+      Part& part = parts[i];
+      part.points = s.points;
+      std::vector<BuildPolygon> triangles;
+      for (const BuildTriangle& t : s.triangles) {
+        BuildPolygon p;
+        p.corners.assign(t.corners, t.corners + 3);
+        p.texture = t.texture;
+        p.colour = t.texture >= 0 ? 0 : t.colour;
+        p.glow = t.glow < 0 ? -1 : t.glow;
+        if (!HasArea(part.points, t)) {
+          ++dropped;
+          continue;
+        }
+        triangles.push_back(p);
       }
-      triangles.push_back(p);
-    }
-    part.polygons = MergeTriangles(part.points, triangles);
-    for (size_t c = 1; c < n; ++c) {
-      if (size_t(model.submodels[c].parent) != i) continue;
-      DrawCall call;
-      call.submodel = int32_t(c);
-      for (size_t d = 1; d < n; ++d) {
-        if (!inSubtree(d, c)) continue;
-        const Vec3d shift = origin[d] - origin[i];
-        call.points.push_back(shift);
-        for (const PofVector& p : model.submodels[d].points) call.points.push_back(ToVec(p) + shift);
+      part.polygons = MergeTriangles(part.points, triangles);
+      for (size_t c = 1; c < n; ++c) {
+        if (size_t(model.submodels[c].parent) != i) continue;
+        DrawCall call;
+        call.submodel = int32_t(c);
+        for (size_t d = 1; d < n; ++d) {
+          if (!inSubtree(d, c)) continue;
+          const Vec3d shift = origin[d] - origin[i];
+          call.points.push_back(shift);
+          for (const PofVector& p : model.submodels[d].points) call.points.push_back(ToVec(p) + shift);
+        }
+        part.calls.push_back(call);
       }
-      part.calls.push_back(call);
+      // Cuts weighed lightly, as much as an imbalance of 20, and above all:
+      // the smallest code of the three.
+      const Part merged = part;
+      size_t best = SIZE_MAX;
+      for (double cost : {4.0, 20.0, 1000.0}) {
+        Part trial = merged;
+        trial.tree = BuildDrawTree(trial.points, trial.polygons, trial.calls, maxCuts, cost);
+        KeepUsedPoints(trial);
+        Emitter e;
+        EmitNode(e, trial, 0, textureNumber, model);
+        const size_t bytes = e.bytes.size() + trial.points.size() * 12;
+        if (bytes < best) {
+          best = bytes;
+          trial.callsAt.clear();
+          part = trial;
+        }
+      }
     }
-    part.tree = BuildDrawTree(part.points, part.polygons, part.calls, maxCuts);
-    KeepUsedPoints(part);
-  }
-  // Point numbers in bytecode order, submodel by submodel.
-  int32_t total = 0;
-  for (size_t i = 0; i < n; ++i) {
-    parts[i].start = total;
-    total += int32_t(parts[i].points.size());
-  }
-  if (size_t(total) > kGameMaxPoints && mayCut) {
+    // Point numbers in bytecode order, submodel by submodel.
+    int32_t total = 0;
+    for (size_t i = 0; i < n; ++i) {
+      parts[i].start = total;
+      total += int32_t(parts[i].points.size());
+    }
+    if (size_t(total) > kGameMaxPoints && mayCut) {
+      orderCut = true;
+      continue;
+    }
+    if (size_t(total) > kGameMaxPoints)
+      return Refuse(error, Count(size_t(total), "points") + " with those the drawing order adds, the games allow " +
+                               std::to_string(kGameMaxPoints));
+    // The code of each submodel, then all of it in number order.
+    for (size_t i = 0; i < n; ++i) {
+      Part& part = parts[i];
+      Emitter e;
+      e.I16(kOpDefpStart);
+      e.I16(int32_t(part.points.size()));
+      e.I16(part.start);
+      e.I16(0);
+      for (const PofVector& p : part.points) e.Vector(p);
+      EmitNode(e, part, 0, textureNumber, model);
+      codeOffset[i] = bytecode.size();
+      part.code.swap(e.bytes);
+      bytecode.insert(bytecode.end(), part.code.begin(), part.code.end());
+    }
+    // The header and tables take some 400 bytes more.
+    if (bytecode.size() + TableBytes(model, file.textures) <= kGameMaxModelBytes) break;
     orderCut = true;
-    continue;
-  }
-  if (size_t(total) > kGameMaxPoints)
-    return error = Count(size_t(total), "points") + " with those the drawing order adds, the games allow " +
-                   std::to_string(kGameMaxPoints), false;
-  // The code of each submodel, then all of it in number order.
-  for (size_t i = 0; i < n; ++i) {
-    Part& part = parts[i];
-    Emitter e;
-    e.I16(kOpDefpStart);
-    e.I16(int32_t(part.points.size()));
-    e.I16(part.start);
-    e.I16(0);
-    for (const PofVector& p : part.points) e.Vector(p);
-    EmitNode(e, part, 0, textureNumber, model);
-    codeOffset[i] = bytecode.size();
-    part.code.swap(e.bytes);
-    bytecode.insert(bytecode.end(), part.code.begin(), part.code.end());
-  }
-  // The header and tables take some 400 bytes more.
-  if (bytecode.size() + TableBytes(model, file.textures) <= kGameMaxModelBytes) break;
-  orderCut = true;
-  if (mayCut) continue;
-  return error = "a model of " + Count(bytecode.size(), "bytes") + " of bytecode alone, the games read at most " +
-                   std::to_string(kGameMaxModelBytes), false;
+    if (mayCut) continue;
+    return Refuse(error, "a model of " + Count(bytecode.size(), "bytes") +
+                             " of bytecode alone, the games read at most " + std::to_string(kGameMaxModelBytes));
   }
   if (dropped > 0) notes.push_back(Count(dropped, "triangles") + " of no area left out (they show nothing)");
   if (parts.size() == n && !parts.empty() && orderCut)
     notes.push_back("the drawing order left with fewer cut polygons than it needs, which would not fit the engines' " +
-                    std::to_string(kGameMaxModelBytes) + " bytes: the software renderer may draw some far polygons over near ones");
+                    std::to_string(kGameMaxModelBytes) +
+                    " bytes: the software renderer may draw some far polygons over near ones");
   for (size_t i = 0; i < n; ++i) {
     const size_t end = size_t(parts[i].start) + parts[i].points.size();
     if (end > kGameMorphPoints)
@@ -449,6 +471,12 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
   file.bytecode.swap(bytecode);
 
   error = CheckEngineLimits(file);
+  if (error.empty()) {
+    // The last guard: a file that breaks a rule of a built file is a fault
+    // of the compiler, and is not handed out.
+    const std::string broken = CheckBuiltModel(file);
+    if (!broken.empty()) error = "the compiler made a file it should not have (" + broken + ")";
+  }
   if (!error.empty()) {
     file = PofFile();
     return false;

@@ -11,7 +11,8 @@
 
 // False, with `error` saying what the model needs and the limit ("11
 // submodels, the games allow 10"), when it cannot meet one of the engines'
-// limits (engine_rules.h); nothing is made then. `notes` gets what the
+// limits (engine_rules.h); nothing is made then. The file made keeps every
+// rule of CheckBuiltModel (engine_rules.h), checked before it is handed out. `notes` gets what the
 // user should know of a model that was made (a robot submodel of more
 // points than the engines' morphing buffer holds, say).
 bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::string>& notes, std::string& error);

@@ -150,8 +150,9 @@ bool DecompileModel(const PofFile& file, BuildModel& model, std::string& error) 
   }
   model.hasAnimation = file.hasAnimation;
   model.animation = file.animation;
-  Decompiler d{file, model, "", std::vector<int32_t>(file.submodels.size(), -1),
-               std::vector<bool>(file.bytecode.size(), false), -1, 0};
+  Decompiler d{
+      file, model, "", std::vector<int32_t>(file.submodels.size(), -1), std::vector<bool>(file.bytecode.size(), false),
+      -1,   0};
   if (!d.Block(0, 0, 0)) {
     error = d.error;
     model = BuildModel();
@@ -174,8 +175,8 @@ std::vector<SurfacePatch> ModelSurface(const BuildModel& model) {
         st.corners[k].v = t.texture >= 0 ? c.v : 0;
       }
       const std::string shown = t.texture >= 0 && size_t(t.texture) < model.textures.size()
-                                       ? model.textures[size_t(t.texture)]
-                                       : "colour " + std::to_string(t.colour);
+                                    ? model.textures[size_t(t.texture)]
+                                    : "colour " + std::to_string(t.colour);
       const std::string material = t.glow >= 0 ? shown + " glow " + std::to_string(t.glow) : shown;
       SurfacePatch& patch = byMaterial[material];
       patch.submodel = int32_t(i);
@@ -229,14 +230,15 @@ bool Needle(const SurfaceTriangle& t) {
   Vec3d normal;
   const double twice = Area2(t, normal);
   double longest = 0;
-  for (int k = 0; k < 3; ++k) longest = std::max(longest, Length(t.corners[(k + 1) % 3].position - t.corners[k].position));
+  for (int k = 0; k < 3; ++k)
+    longest = std::max(longest, Length(t.corners[(k + 1) % 3].position - t.corners[k].position));
   return !(twice > 2 * kSurfacePositionTolerance * longest);
 }
 
 std::string Describe(const SurfaceCorner& c) {
   char text[160];
-  std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f) u,v (%.0f, %.0f)", c.position.x, c.position.y, c.position.z,
-                c.u, c.v);
+  std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f) u,v (%.0f, %.0f)", c.position.x, c.position.y, c.position.z, c.u,
+                c.v);
   return text;
 }
 

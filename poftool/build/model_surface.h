@@ -54,9 +54,7 @@ const double kSurfaceAreaTolerance = 1e-4;
 // Empty when `built` shows what `original` shows: the same patches (but
 // one of the original's of needles alone, triangles narrower than twice
 // the position tolerance, which a cut may drop); in each every corner of
-// the original's triangles but needles a corner of the built one (the same position and u,v) or on one of its triangles with
-// the u,v there (the tip of a needle a cut left too thin to keep), every
-// corner of the built one on one of the original's triangles with the u,v
-// there, and the same area and orientation. Otherwise the first
-// difference.
+// the original's triangles but needles a corner of the built one (the same position and u,v) or on one of its triangles
+// with the u,v there (the tip of a needle a cut left too thin to keep), every corner of the built one on one of the
+// original's triangles with the u,v there, and the same area and orientation. Otherwise the first difference.
 std::string CompareSurfaces(const std::vector<SurfacePatch>& original, const std::vector<SurfacePatch>& built);

@@ -90,8 +90,8 @@ std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,
   std::unordered_map<uint64_t, std::vector<uint32_t>> byEdge;
   for (uint32_t t = 0; t < n; ++t)
     for (int i = 0; i < 3; ++i)
-      byEdge[EdgeKey(triangles[t].corners[size_t(i)].point, triangles[t].corners[size_t((i + 1) % 3)].point)]
-          .push_back(t);
+      byEdge[EdgeKey(triangles[t].corners[size_t(i)].point, triangles[t].corners[size_t((i + 1) % 3)].point)].push_back(
+          t);
   std::vector<bool> used(n, false);
   std::vector<BuildPolygon> out;
   for (uint32_t start = 0; start < n; ++start) {
@@ -101,7 +101,8 @@ std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,
     const bool textured = poly.texture >= 0;
     Plane plane;
     UvMap uv;
-    if (!PolygonPlane(points, poly.corners, plane) || (textured && !uv.Fit(points, poly.corners.data(), plane.normal))) {
+    if (!PolygonPlane(points, poly.corners, plane) ||
+        (textured && !uv.Fit(points, poly.corners.data(), plane.normal))) {
       out.push_back(poly);
       continue;
     }
@@ -117,7 +118,8 @@ std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,
         for (uint32_t t : found->second) {
           if (used[t]) continue;
           const BuildPolygon& tri = triangles[t];
-          if (tri.texture != poly.texture || (!textured && tri.colour != poly.colour) || tri.glow != poly.glow) continue;
+          if (tri.texture != poly.texture || (!textured && tri.colour != poly.colour) || tri.glow != poly.glow)
+            continue;
           // The neighbour's corners b, a and its third one c, in its winding.
           int at = 0;
           while (tri.corners[size_t(at)].point != b.point) ++at;
@@ -126,7 +128,12 @@ std::vector<BuildPolygon> MergeTriangles(const std::vector<PofVector>& points,
           const BuildCorner& c = tri.corners[size_t((at + 2) % 3)];
           if (!SameCorner(ta, a, textured) || !SameCorner(tb, b, textured)) continue;
           bool repeated = false;
-          for (const BuildCorner& k : poly.corners) repeated = repeated || k.point == c.point;
+          // By position: the submodel may hold a point twice.
+          const PofVector& third = points[size_t(c.point)];
+          for (const BuildCorner& k : poly.corners) {
+            const PofVector& pk = points[size_t(k.point)];
+            repeated = repeated || (pk.x == third.x && pk.y == third.y && pk.z == third.z);
+          }
           if (repeated) continue;
           Plane own;
           if (!PolygonPlane(points, tri.corners, own) || Dot(own.normal, plane.normal) <= 0) continue;

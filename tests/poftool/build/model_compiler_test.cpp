@@ -88,12 +88,25 @@ BuildSubmodel Child(int32_t parent) {
 }
 
 const LimitCase kLimitCases[] = {
-    {"eleven_submodels", [](BuildModel& m) { for (int i = 0; i < 10; ++i) m.submodels.push_back(Child(0)); },
+    {"eleven_submodels",
+     [](BuildModel& m) {
+       for (int i = 0; i < 10; ++i) m.submodels.push_back(Child(0));
+     },
      "11 submodels, the games allow 10"},
-    {"nine_guns", [](BuildModel& m) { m.guns.assign(9, BuildGun{0, {}, {0, 0, kUnit}}); }, "9 guns, the games allow 8"},
-    {"a_gun_off_the_model", [](BuildModel& m) { m.guns.assign(1, BuildGun{3, {}, {0, 0, kUnit}}); },
+    {"nine_guns",
+     [](BuildModel& m) {
+       m.guns.assign(9, BuildGun{0, {}, {0, 0, kUnit}});
+     },
+     "9 guns, the games allow 8"},
+    {"a_gun_off_the_model",
+     [](BuildModel& m) {
+       m.guns.assign(1, BuildGun{3, {}, {0, 0, kUnit}});
+     },
      "gun 0 sits on submodel 3 of 1 submodels"},
-    {"1001_points", [](BuildModel& m) { m.submodels[0].points.resize(1001, PofVector{0, 0, 0}); },
+    {"1001_points",
+     [](BuildModel& m) {
+       m.submodels[0].points.resize(1001, PofVector{0, 0, 0});
+     },
      "1001 points, the games allow 1000"},
     {"a_long_texture_name", [](BuildModel& m) { m.textures[0] = "RBOT00123"; },
      "texture name \"RBOT00123\" of 9 characters, the PIG's names have 1 to 8"},

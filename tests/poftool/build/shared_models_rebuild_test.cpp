@@ -143,7 +143,8 @@ TEST(SharedModelsRebuilt, KeepTheRulesImportAndShowTheSameSurface) {
       for (size_t i = 0; i < again.animation[s].size(); ++i) {
         const PofAngles& a = again.animation[s][i];
         const PofAngles& b = m.file.animation[s][i];
-        EXPECT_TRUE(a.pitch == b.pitch && a.bank == b.bank && a.heading == b.heading) << "state " << s << " submodel " << i;
+        EXPECT_TRUE(a.pitch == b.pitch && a.bank == b.bank && a.heading == b.heading)
+            << "state " << s << " submodel " << i;
       }
     originalTotal += m.bytes;
     builtTotal += bytes.size();
