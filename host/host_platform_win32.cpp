@@ -319,11 +319,11 @@ bool MoveFileIntoPlace(const char* from, const char* to, bool replace) {
   return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
 }
 
-bool MakeNewFolder(const char* path) { return path && *path && CreateDirectoryA(path, nullptr) != 0; }
+bool MakeNewFolder(const char* path) { return path && *path && CreateDirectoryW(Widen(path).c_str(), nullptr) != 0; }
 
-bool RemoveFile(const char* path) { return path && DeleteFileA(path) != 0; }
+bool RemoveFile(const char* path) { return path && DeleteFileW(Widen(path).c_str()) != 0; }
 
-bool RemoveEmptyFolder(const char* path) { return path && RemoveDirectoryA(path) != 0; }
+bool RemoveEmptyFolder(const char* path) { return path && RemoveDirectoryW(Widen(path).c_str()) != 0; }
 
 bool ListFolder(const char* path, std::vector<std::string>& names) {
   names.clear();

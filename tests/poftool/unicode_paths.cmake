@@ -20,6 +20,8 @@ if(EMULATOR AND LOCALE)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/poftool_run.cmake)
+# Its lines are compared in English, whatever language the system has.
+set(POFTOOL ${POFTOOL} --lang en)
 fresh_work_folder(${FIXTURES})
 
 # The separator the program writes between folder and file.
