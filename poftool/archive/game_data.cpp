@@ -412,8 +412,9 @@ struct TableReader {
 bool ReadDescent1Models(TableReader& t, GameData& out) {
   t.in.Skip(4);
   if (!t.Ignored(N_("textures")) || !t.Skip(N_("textures"), kD1Textures, 2 + kDescent1TmapInfoBytes) ||
-      !t.Skip(N_("sounds"), 2 * kD1Sounds, 1) || !t.Ignored(N_("vclips")) || !t.Skip(N_("vclips"), kD1Vclips, kVclipBytes) ||
-      !t.Ignored(N_("eclips")) || !t.Skip(N_("eclips"), kD1Eclips, kEclipBytes) || !t.Ignored(N_("wclips")) ||
+      !t.Skip(N_("sounds"), 2 * kD1Sounds, 1) || !t.Ignored(N_("vclips")) ||
+      !t.Skip(N_("vclips"), kD1Vclips, kVclipBytes) || !t.Ignored(N_("eclips")) ||
+      !t.Skip(N_("eclips"), kD1Eclips, kEclipBytes) || !t.Ignored(N_("wclips")) ||
       !t.Skip(N_("wclips"), kD1Wclips, kDescent1WclipBytes))
     return false;
   int32_t robots = 0, joints = 0, weapons = 0, models = 0;
@@ -424,9 +425,9 @@ bool ReadDescent1Models(TableReader& t, GameData& out) {
       !t.Skip(N_("robot joints"), kD1Joints - static_cast<uint32_t>(joints), kJointBytes) ||
       !t.FixedCount(N_("weapons"), kD1Weapons, weapons) ||
       !t.Weapons(static_cast<uint32_t>(weapons), kDescent1WeaponBytes, true, out.weapons, 0) ||
-      !t.Skip(N_("weapons"), kD1Weapons - static_cast<uint32_t>(weapons), kDescent1WeaponBytes) || !t.Ignored(N_("powerups")) ||
-      !t.Skip(N_("powerups"), kD1Powerups, kPowerupBytes) || !t.FixedCount(N_("polygon models"), kD1Models, models) ||
-      !t.Models(static_cast<uint32_t>(models), out.models, 0))
+      !t.Skip(N_("weapons"), kD1Weapons - static_cast<uint32_t>(weapons), kDescent1WeaponBytes) ||
+      !t.Ignored(N_("powerups")) || !t.Skip(N_("powerups"), kD1Powerups, kPowerupBytes) ||
+      !t.FixedCount(N_("polygon models"), kD1Models, models) || !t.Models(static_cast<uint32_t>(models), out.models, 0))
     return false;
   return true;
 }
@@ -444,8 +445,8 @@ bool ReadDescent1Rest(TableReader& t, bool macintosh, GameData& out) {
   int32_t objectTypes = 0;
   ByteReader types, ids;
   if (!t.FixedCount(N_("object types"), kD1ObjectTypes, objectTypes) ||
-      !t.Records(N_("object types"), kD1ObjectTypes, 1, types) || !t.Records(N_("object ids"), kD1ObjectTypes, 1, ids) ||
-      !t.Skip(N_("object strengths"), kD1ObjectTypes, 4))
+      !t.Records(N_("object types"), kD1ObjectTypes, 1, types) ||
+      !t.Records(N_("object ids"), kD1ObjectTypes, 1, ids) || !t.Skip(N_("object strengths"), kD1ObjectTypes, 4))
     return false;
   for (int32_t i = 0; i < objectTypes; ++i) {
     uint8_t type = 0, id = 0;
@@ -462,9 +463,10 @@ bool ReadDescent1Rest(TableReader& t, bool macintosh, GameData& out) {
   }
   int32_t reactorGuns = 0;
   ByteReader guns;
-  if (!t.Int32(N_("first multiplayer bitmap"), out.firstMultiplayerBitmap) || !t.Int32(N_("reactor gun count"), reactorGuns) ||
-      !t.Records(N_("reactor guns"), 2 * kD1ReactorGuns, kVectorBytes, guns) || !t.Int32(N_("exit model"), out.exitModel) ||
-      !t.Int32(N_("destroyed exit model"), out.destroyedExitModel))
+  if (!t.Int32(N_("first multiplayer bitmap"), out.firstMultiplayerBitmap) ||
+      !t.Int32(N_("reactor gun count"), reactorGuns) ||
+      !t.Records(N_("reactor guns"), 2 * kD1ReactorGuns, kVectorBytes, guns) ||
+      !t.Int32(N_("exit model"), out.exitModel) || !t.Int32(N_("destroyed exit model"), out.destroyedExitModel))
     return false;
   if (reactorGuns < 0 || reactorGuns > static_cast<int32_t>(kD1ReactorGuns))
     return t.Fail(Format(_("its reactor claims %d guns (it has 0 to %u)"), reactorGuns, kD1ReactorGuns));
@@ -490,8 +492,8 @@ bool ReadDescent1Pig(const uint8_t* data, uint32_t size, GameData& out, std::str
     PigFile pig;
     std::string pigError;
     if (ReadPig(data, size, pig, pigError) && pig.layout == kPigDescent1Shareware) {
-      error =
-          _("a Descent 1 PIG of the shareware layout, which holds bitmaps only: its models are .pof entries of its HOG");
+      error = _(
+          "a Descent 1 PIG of the shareware layout, which holds bitmaps only: its models are .pof entries of its HOG");
       return false;
     }
     error = Format(
@@ -618,7 +620,8 @@ bool ReadHam(const uint8_t* data, uint32_t size, GameData& out, std::string& err
               }))
     return false;
   if (!t.Int32(N_("marker model"), out.markerModel)) return false;
-  if (demo && (!t.Int32(N_("exit model"), out.exitModel) || !t.Int32(N_("destroyed exit model"), out.destroyedExitModel)))
+  if (demo &&
+      (!t.Int32(N_("exit model"), out.exitModel) || !t.Int32(N_("destroyed exit model"), out.destroyedExitModel)))
     return false;
   out.layout = kGameDataHam;
   if (demo) out.shortfall = DemoSoundsShortfall(data, size, soundOffset);
@@ -662,8 +665,8 @@ bool HxmNumber(TableReader& t, const char* what, uint32_t max, uint32_t& number)
   int32_t n = 0;
   if (!t.Int32(what, n)) return false;
   if (n < 0 || static_cast<uint32_t>(n) >= max)
-    return t.Fail(
-        Format(_("it replaces %s %d, outside the game's 0 to %u at byte %u"), Translate(what), n, max - 1, t.in.position));
+    return t.Fail(Format(_("it replaces %s %d, outside the game's 0 to %u at byte %u"), Translate(what), n, max - 1,
+                         t.in.position));
   number = static_cast<uint32_t>(n);
   return true;
 }
@@ -683,8 +686,7 @@ bool ReadHxm(const uint8_t* data, uint32_t size, GameData& out, std::string& err
   TableReader t(data, size, error);
   t.in.Skip(4);
   if (!t.Int32(N_("version"), out.version)) return false;
-  if (out.version < 1)
-    return t.Fail(Format(_("an HXM file of version %d (1 or later is known)"), out.version));
+  if (out.version < 1) return t.Fail(Format(_("an HXM file of version %d (1 or later is known)"), out.version));
   int32_t n = 0;
   uint32_t number = 0;
   if (!HxmCount(t, N_("robot types"), kDescent2RobotBytes, n)) return false;
@@ -696,7 +698,8 @@ bool ReadHxm(const uint8_t* data, uint32_t size, GameData& out, std::string& err
   if (!HxmCount(t, N_("polygon models"), kPolymodelBytes + 8, n)) return false;
   for (int32_t i = 0; i < n; ++i)
     if (!HxmNumber(t, N_("model"), kD2MaxModels, number) || !t.Models(1, out.models, number) ||
-        !t.Int32(N_("dying model"), out.models[number].dyingModel) || !t.Int32(N_("dead model"), out.models[number].deadModel))
+        !t.Int32(N_("dying model"), out.models[number].dyingModel) ||
+        !t.Int32(N_("dead model"), out.models[number].deadModel))
       return false;
   const char* tables[] = {N_("object bitmaps"), N_("object bitmap pointers")};
   std::vector<int32_t>* targets[] = {&out.objectBitmaps, &out.objectBitmapPointers};
@@ -771,7 +774,8 @@ bool ReadGameData(const uint8_t* data, uint32_t size, GameData& out, std::string
 
 bool ApplyGameDataOverlay(GameData& base, const GameData& overlay, std::string& error) {
   if (base.layout != kGameDataHam) {
-    error = Format(_("an add-on HAM or HXM applies over a Descent 2 HAM, not over a %s"), GameDataLayoutName(base.layout));
+    error =
+        Format(_("an add-on HAM or HXM applies over a Descent 2 HAM, not over a %s"), GameDataLayoutName(base.layout));
     return false;
   }
   if (overlay.layout == kGameDataAddOnHam) {

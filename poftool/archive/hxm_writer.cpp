@@ -310,8 +310,7 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
     const int32_t number = FindModel(base, named, models[i].name);
     if (number < 0)
       return refuse(m, Format(_("the base has no model %s (poftool list names its models)"), models[i].name));
-    if (replaced[static_cast<size_t>(number)])
-      return refuse(m, Format(_("model %d is replaced twice"), number));
+    if (replaced[static_cast<size_t>(number)]) return refuse(m, Format(_("model %d is replaced twice"), number));
     replaced[static_cast<size_t>(number)] = true;
     numbers.push_back(number);
     const PofFile& f = models[i].file;
@@ -374,8 +373,9 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
       std::vector<int32_t> n;
       for (const PigBitmap* b : found.frames) n.push_back(static_cast<int32_t>(b - pig.bitmaps.data()) + 1);
       if (n.front() > 0xFFFF)
-        return refuse(m, Format(_("texture %u, %s, is bitmap %d of the PIG, beyond the 65535 an object bitmap can name"),
-                                t, f.textures[t], n.front()));
+        return refuse(
+            m, Format(_("texture %u, %s, is bitmap %d of the PIG, beyond the 65535 an object bitmap can name"), t,
+                      f.textures[t], n.front()));
       bitmapNumbers.push_back(n);
     }
     PolygonModel p;
@@ -433,9 +433,10 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
                            });
     if (!robot && !f.guns.empty())
       notes.push_back({m, false,
-                       holdsGuns ? std::string(_("its guns stay as the base has them: an HXM replaces no player ship or "
-                                                 "reactor"))
-                                 : Format(_("its guns have no place in the data: no robot type uses model %u"), number)});
+                       holdsGuns
+                           ? std::string(_("its guns stay as the base has them: an HXM replaces no player ship or "
+                                           "reactor"))
+                           : Format(_("its guns have no place in the data: no robot type uses model %u"), number)});
     if (!robot && f.hasAnimation)
       notes.push_back(
           {m, false, Format(_("its animation has no place in the data: no robot type uses model %u"), number)});

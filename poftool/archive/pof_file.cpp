@@ -79,8 +79,8 @@ class PofFileReader : public PofVisitor {
 
   void Submodel(const PofSubmodelFields& s) override {
     if (s.number < 0 || static_cast<uint32_t>(s.number) >= kPofMaxSubmodels) {
-      Fail(Format(_("the SOBJ chunk at byte %u is numbered %d (0 to %u fit the game's table)"), chunk_.offset,
-                  s.number, kPofMaxSubmodels - 1));
+      Fail(Format(_("the SOBJ chunk at byte %u is numbered %d (0 to %u fit the game's table)"), chunk_.offset, s.number,
+                  kPofMaxSubmodels - 1));
       return;
     }
     const size_t n = static_cast<size_t>(s.number);
@@ -341,8 +341,7 @@ bool ReadPofFile(const uint8_t* data, uint32_t size, PofFile& model, std::string
 }
 
 std::string CheckPofFile(const PofFile& model) {
-  if (model.version < 6 || model.version > 8)
-    return Format(_("version %d (the plug-in reads 6 to 8)"), model.version);
+  if (model.version < 6 || model.version > 8) return Format(_("version %d (the plug-in reads 6 to 8)"), model.version);
   if (model.submodels.size() > kPofMaxSubmodels)
     return Format(_("%u submodels (the game's table holds %u)"), model.submodels.size(), kPofMaxSubmodels);
   std::string problem = CheckTree(model.submodels, model.bytecode.size());
