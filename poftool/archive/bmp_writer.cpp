@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "dll/common/checked_size.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -20,9 +22,8 @@ void Put32(uint8_t* at, uint32_t v) {
 // a file that would not fit in 2^31 bytes.
 bool MakeBmp(const uint8_t* topDownRows, uint32_t width, uint32_t height, uint32_t bytesPerPixel,
              uint32_t pixelsOffset, uint32_t coloursUsed, std::vector<uint8_t>& file, std::string& error) {
-  const std::string size = std::to_string(width) + " x " + std::to_string(height);
   if (width == 0 || height == 0) {
-    error = "a bitmap of " + size + " pixels has nothing to write";
+    error = Format(_("a bitmap of %u x %u pixels has nothing to write"), width, height);
     return false;
   }
   size_t rowBytes = 0, stride = 0, imageBytes = 0, fileBytes = 0;
@@ -30,7 +31,7 @@ bool MakeBmp(const uint8_t* topDownRows, uint32_t width, uint32_t height, uint32
       !CheckedMulAdd(1, rowBytes, 3, 0x7FFFFFFF, stride) ||
       !CheckedMulAdd(height, stride & ~static_cast<size_t>(3), 0, 0x7FFFFFFF, imageBytes) ||
       !CheckedMulAdd(1, imageBytes, pixelsOffset, 0x7FFFFFFF, fileBytes)) {
-    error = "a bitmap of " + size + " pixels is too large to write";
+    error = Format(_("a bitmap of %u x %u pixels is too large to write"), width, height);
     return false;
   }
   stride &= ~static_cast<size_t>(3);

@@ -6,6 +6,8 @@
 #include "dll/common/byte_reader.h"
 #include "dll/common/checked_size.h"
 #include "poftool/archive/pig.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -133,8 +135,6 @@ const uint32_t kD2MaxJoints = 1600;
 const uint32_t kD2MaxModels = 200;
 const uint32_t kD2MaxObjectBitmaps = 600;
 
-std::string Num(uint64_t v) { return std::to_string(v); }
-
 FixVector ReadVector(ByteReader& in) {
   FixVector v;
   in.ReadInt32(v.x);
@@ -258,26 +258,28 @@ struct TableReader {
     if (error.empty()) ranShort = true;
     return Fail(what);
   }
-  std::string Where() const { return " at byte " + Num(in.position); }
 
   // A count the game keeps but never needs: any value will do.
   bool Ignored(const char* table) {
     int32_t unused = 0;
-    return Int32(("count of " + std::string(table)).c_str(), unused);
+    uint32_t at = in.position;
+    if (!in.ReadInt32(unused))
+      return Short(Format(_("the file ends inside its count of %s (at byte %u)"), Translate(table), at));
+    return true;
   }
   bool Count(const char* table, int32_t& n) {
     uint32_t at = in.position;
     if (!in.ReadInt32(n))
-      return Short("the file ends inside the count of its " + std::string(table) + " (at byte " + Num(at) + ")");
-    if (n < 0) return Fail("its count of " + std::string(table) + " is negative (" + std::to_string(n) + ")");
+      return Short(Format(_("the file ends inside the count of its %s (at byte %u)"), Translate(table), at));
+    if (n < 0) return Fail(Format(_("its count of %s is negative (%d)"), Translate(table), n));
     return true;
   }
   // A fixed table of Descent 1: its count must not pass the records it holds.
   bool FixedCount(const char* table, uint32_t records, int32_t& n) {
     if (!Count(table, n)) return false;
     if (static_cast<uint32_t>(n) > records)
-      return Fail("its count of " + std::string(table) + " (" + Num(static_cast<uint32_t>(n)) + ") is more than the " +
-                  Num(records) + " records its table holds");
+      return Fail(Format(_("its count of %s (%u) is more than the %u records its table holds"), Translate(table),
+                         static_cast<uint32_t>(n), records));
     return true;
   }
   // The view of `count` records of `bytes` each; the reader moves past them.
@@ -285,8 +287,8 @@ struct TableReader {
     size_t total = 0;
     uint32_t at = in.position;
     if (!CheckedMulAdd(count, bytes, 0, in.Remaining(), total))
-      return Short("its " + Num(count) + " " + table + " (" + Num(bytes) + " bytes each) do not fit in the " +
-                   Num(in.Remaining()) + " bytes that remain at byte " + Num(at));
+      return Short(Format(_("its %u %s (%u bytes each) do not fit in the %u bytes that remain at byte %u"), count,
+                          Translate(table), bytes, in.Remaining(), at));
     in.Sub(static_cast<uint32_t>(total), view);
     return true;
   }
@@ -302,7 +304,7 @@ struct TableReader {
   bool Record(const char* table, uint32_t bytes, ByteReader& view) { return Records(table, 1, bytes, view); }
   bool Int32(const char* what, int32_t& v) {
     uint32_t at = in.position;
-    if (!in.ReadInt32(v)) return Short("the file ends inside its " + std::string(what) + " (at byte " + Num(at) + ")");
+    if (!in.ReadInt32(v)) return Short(Format(_("the file ends inside its %s (at byte %u)"), Translate(what), at));
     return true;
   }
   bool UInt16s(const char* table, uint32_t count, std::vector<int32_t>& out, size_t at = 0) {
@@ -341,7 +343,7 @@ struct TableReader {
 
   // `count` polymodel headers into models[first ...], then their bytecodes.
   bool Models(uint32_t count, std::vector<PolygonModel>& models, size_t first) {
-    if (!Each("polygon models", count, kPolymodelBytes, models, first, [](ByteReader in, PolygonModel& m, size_t) {
+    if (!Each(N_("polygon models"), count, kPolymodelBytes, models, first, [](ByteReader in, PolygonModel& m, size_t) {
           ReadPolymodel(in, m);
           return true;
         }))
@@ -352,15 +354,13 @@ struct TableReader {
   }
   // A model's bytecode, after its header.
   bool Bytecode(PolygonModel& m, size_t number) {
-    const std::string which = "model " + Num(number);
     if (m.submodelCount < 1 || m.submodelCount > static_cast<int32_t>(kMaxSubmodels))
-      return Fail(which + " claims " + std::to_string(m.submodelCount) + " submodels (a model has 1 to " +
-                  Num(kMaxSubmodels) + ")");
-    if (m.bytecodeSize < 0)
-      return Fail(which + "'s bytecode size is negative (" + std::to_string(m.bytecodeSize) + ")");
+      return Fail(
+          Format(_("model %u claims %d submodels (a model has 1 to %u)"), number, m.submodelCount, kMaxSubmodels));
+    if (m.bytecodeSize < 0) return Fail(Format(_("model %u's bytecode size is negative (%d)"), number, m.bytecodeSize));
     if (static_cast<uint32_t>(m.bytecodeSize) > in.Remaining())
-      return Short(which + "'s bytecode of " + std::to_string(m.bytecodeSize) + " bytes does not fit in the " +
-                   Num(in.Remaining()) + " bytes that remain at byte " + Num(in.position));
+      return Short(Format(_("model %u's bytecode of %d bytes does not fit in the %u bytes that remain at byte %u"),
+                          number, m.bytecodeSize, in.Remaining(), in.position));
     m.bytecode.assign(in.data + in.position, in.data + in.position + m.bytecodeSize);
     in.Skip(static_cast<uint32_t>(m.bytecodeSize));
     return true;
@@ -370,7 +370,7 @@ struct TableReader {
   bool DyingAndDead(std::vector<PolygonModel>& models, size_t first, uint32_t count, uint32_t records = 0) {
     std::vector<int32_t> dying, dead;
     if (records == 0) records = count;
-    if (!Int32s("dying models", records, dying) || !Int32s("dead models", records, dead)) return false;
+    if (!Int32s(N_("dying models"), records, dying) || !Int32s(N_("dead models"), records, dead)) return false;
     for (uint32_t i = 0; i < count; ++i) {
       models[first + i].dyingModel = dying[i];
       models[first + i].deadModel = dead[i];
@@ -378,29 +378,29 @@ struct TableReader {
     return true;
   }
   bool Robots(uint32_t count, bool descent1, std::vector<RobotType>& robots, size_t first) {
-    return Each("robot types", count, descent1 ? kDescent1RobotBytes : kDescent2RobotBytes, robots, first,
+    return Each(N_("robot types"), count, descent1 ? kDescent1RobotBytes : kDescent2RobotBytes, robots, first,
                 [&](ByteReader in, RobotType& r, size_t number) {
                   ReadRobot(in, descent1, r);
                   if (r.gunCount >= 0 && r.gunCount <= static_cast<int32_t>(kMaxRobotGuns)) return true;
-                  return Fail("robot type " + Num(number) + " claims " + std::to_string(r.gunCount) +
-                              " guns (a robot has 0 to " + Num(kMaxRobotGuns) + ")");
+                  return Fail(Format(_("robot type %u claims %d guns (a robot has 0 to %u)"), number, r.gunCount,
+                                     kMaxRobotGuns));
                 });
   }
   bool Joints(uint32_t count, std::vector<RobotJoint>& joints, size_t first) {
-    return Each("robot joints", count, kJointBytes, joints, first, [](ByteReader in, RobotJoint& j, size_t) {
+    return Each(N_("robot joints"), count, kJointBytes, joints, first, [](ByteReader in, RobotJoint& j, size_t) {
       ReadJoint(in, j);
       return true;
     });
   }
   bool Weapons(uint32_t count, uint32_t bytes, bool descent1, std::vector<WeaponType>& weapons, size_t first) {
-    return Each("weapons", count, bytes, weapons, first, [&](ByteReader in, WeaponType& w, size_t) {
+    return Each(N_("weapons"), count, bytes, weapons, first, [&](ByteReader in, WeaponType& w, size_t) {
       ReadWeapon(in, descent1, w);
       return true;
     });
   }
   bool PlayerShipRecord(PlayerShip& ship) {
     ByteReader view;
-    if (!Record("player ship", kPlayerShipBytes, view)) return false;
+    if (!Record(N_("player ship"), kPlayerShipBytes, view)) return false;
     ReadPlayerShip(view, ship);
     return true;
   }
@@ -411,22 +411,23 @@ struct TableReader {
 // Everything up to the models' bytecode, the same in both editions.
 bool ReadDescent1Models(TableReader& t, GameData& out) {
   t.in.Skip(4);
-  if (!t.Ignored("textures") || !t.Skip("textures", kD1Textures, 2 + kDescent1TmapInfoBytes) ||
-      !t.Skip("sounds", 2 * kD1Sounds, 1) || !t.Ignored("vclips") || !t.Skip("vclips", kD1Vclips, kVclipBytes) ||
-      !t.Ignored("eclips") || !t.Skip("eclips", kD1Eclips, kEclipBytes) || !t.Ignored("wclips") ||
-      !t.Skip("wclips", kD1Wclips, kDescent1WclipBytes))
+  if (!t.Ignored(N_("textures")) || !t.Skip(N_("textures"), kD1Textures, 2 + kDescent1TmapInfoBytes) ||
+      !t.Skip(N_("sounds"), 2 * kD1Sounds, 1) || !t.Ignored(N_("vclips")) ||
+      !t.Skip(N_("vclips"), kD1Vclips, kVclipBytes) || !t.Ignored(N_("eclips")) ||
+      !t.Skip(N_("eclips"), kD1Eclips, kEclipBytes) || !t.Ignored(N_("wclips")) ||
+      !t.Skip(N_("wclips"), kD1Wclips, kDescent1WclipBytes))
     return false;
   int32_t robots = 0, joints = 0, weapons = 0, models = 0;
-  if (!t.FixedCount("robot types", kD1Robots, robots) ||
+  if (!t.FixedCount(N_("robot types"), kD1Robots, robots) ||
       !t.Robots(static_cast<uint32_t>(robots), true, out.robots, 0) ||
-      !t.Skip("robot types", kD1Robots - static_cast<uint32_t>(robots), kDescent1RobotBytes) ||
-      !t.FixedCount("robot joints", kD1Joints, joints) || !t.Joints(static_cast<uint32_t>(joints), out.joints, 0) ||
-      !t.Skip("robot joints", kD1Joints - static_cast<uint32_t>(joints), kJointBytes) ||
-      !t.FixedCount("weapons", kD1Weapons, weapons) ||
+      !t.Skip(N_("robot types"), kD1Robots - static_cast<uint32_t>(robots), kDescent1RobotBytes) ||
+      !t.FixedCount(N_("robot joints"), kD1Joints, joints) || !t.Joints(static_cast<uint32_t>(joints), out.joints, 0) ||
+      !t.Skip(N_("robot joints"), kD1Joints - static_cast<uint32_t>(joints), kJointBytes) ||
+      !t.FixedCount(N_("weapons"), kD1Weapons, weapons) ||
       !t.Weapons(static_cast<uint32_t>(weapons), kDescent1WeaponBytes, true, out.weapons, 0) ||
-      !t.Skip("weapons", kD1Weapons - static_cast<uint32_t>(weapons), kDescent1WeaponBytes) || !t.Ignored("powerups") ||
-      !t.Skip("powerups", kD1Powerups, kPowerupBytes) || !t.FixedCount("polygon models", kD1Models, models) ||
-      !t.Models(static_cast<uint32_t>(models), out.models, 0))
+      !t.Skip(N_("weapons"), kD1Weapons - static_cast<uint32_t>(weapons), kDescent1WeaponBytes) ||
+      !t.Ignored(N_("powerups")) || !t.Skip(N_("powerups"), kD1Powerups, kPowerupBytes) ||
+      !t.FixedCount(N_("polygon models"), kD1Models, models) || !t.Models(static_cast<uint32_t>(models), out.models, 0))
     return false;
   return true;
 }
@@ -434,18 +435,18 @@ bool ReadDescent1Models(TableReader& t, GameData& out) {
 // From the gauges on, which the Macintosh edition has five more of.
 bool ReadDescent1Rest(TableReader& t, bool macintosh, GameData& out) {
   out.layout = macintosh ? kGameDataDescent1MacPig : kGameDataDescent1Pig;
-  if (!t.Skip("gauges", macintosh ? kD1MacGauges : kD1Gauges, 2)) return false;
+  if (!t.Skip(N_("gauges"), macintosh ? kD1MacGauges : kD1Gauges, 2)) return false;
   if (!t.DyingAndDead(out.models, 0, static_cast<uint32_t>(out.models.size()), kD1Models)) return false;
-  if (!t.UInt16s("object bitmaps", kD1ObjectBitmaps, out.objectBitmaps) ||
-      !t.UInt16s("object bitmap pointers", kD1ObjectBitmaps, out.objectBitmapPointers) ||
-      !t.PlayerShipRecord(out.playerShip) || !t.Ignored("cockpits") || !t.Skip("cockpits", kD1Cockpits, 2) ||
-      !t.Skip("sounds", 2 * kD1Sounds, 1))
+  if (!t.UInt16s(N_("object bitmaps"), kD1ObjectBitmaps, out.objectBitmaps) ||
+      !t.UInt16s(N_("object bitmap pointers"), kD1ObjectBitmaps, out.objectBitmapPointers) ||
+      !t.PlayerShipRecord(out.playerShip) || !t.Ignored(N_("cockpits")) || !t.Skip(N_("cockpits"), kD1Cockpits, 2) ||
+      !t.Skip(N_("sounds"), 2 * kD1Sounds, 1))
     return false;
   int32_t objectTypes = 0;
   ByteReader types, ids;
-  if (!t.FixedCount("object types", kD1ObjectTypes, objectTypes) ||
-      !t.Records("object types", kD1ObjectTypes, 1, types) || !t.Records("object ids", kD1ObjectTypes, 1, ids) ||
-      !t.Skip("object strengths", kD1ObjectTypes, 4))
+  if (!t.FixedCount(N_("object types"), kD1ObjectTypes, objectTypes) ||
+      !t.Records(N_("object types"), kD1ObjectTypes, 1, types) ||
+      !t.Records(N_("object ids"), kD1ObjectTypes, 1, ids) || !t.Skip(N_("object strengths"), kD1ObjectTypes, 4))
     return false;
   for (int32_t i = 0; i < objectTypes; ++i) {
     uint8_t type = 0, id = 0;
@@ -462,13 +463,13 @@ bool ReadDescent1Rest(TableReader& t, bool macintosh, GameData& out) {
   }
   int32_t reactorGuns = 0;
   ByteReader guns;
-  if (!t.Int32("first multiplayer bitmap", out.firstMultiplayerBitmap) || !t.Int32("reactor gun count", reactorGuns) ||
-      !t.Records("reactor guns", 2 * kD1ReactorGuns, kVectorBytes, guns) || !t.Int32("exit model", out.exitModel) ||
-      !t.Int32("destroyed exit model", out.destroyedExitModel))
+  if (!t.Int32(N_("first multiplayer bitmap"), out.firstMultiplayerBitmap) ||
+      !t.Int32(N_("reactor gun count"), reactorGuns) ||
+      !t.Records(N_("reactor guns"), 2 * kD1ReactorGuns, kVectorBytes, guns) ||
+      !t.Int32(N_("exit model"), out.exitModel) || !t.Int32(N_("destroyed exit model"), out.destroyedExitModel))
     return false;
   if (reactorGuns < 0 || reactorGuns > static_cast<int32_t>(kD1ReactorGuns))
-    return t.Fail("its reactor claims " + std::to_string(reactorGuns) + " guns (it has 0 to " + Num(kD1ReactorGuns) +
-                  ")");
+    return t.Fail(Format(_("its reactor claims %d guns (it has 0 to %u)"), reactorGuns, kD1ReactorGuns));
   if (!out.reactors.empty()) {
     Reactor& r = out.reactors.front();
     r.gunCount = reactorGuns;
@@ -482,26 +483,33 @@ bool ReadDescent1Pig(const uint8_t* data, uint32_t size, GameData& out, std::str
   ByteReader file(data, size);
   uint32_t tablesEnd = 0;
   if (!file.ReadUInt32(tablesEnd)) {
-    error = "not game data: too short for a registered Descent 1 PIG (" + Num(size) + " bytes)";
+    error = Format(TranslatePlural("not game data: too short for a registered Descent 1 PIG (%u bytes)",
+                                   "not game data: too short for a registered Descent 1 PIG (%u bytes)", size),
+                   size);
     return false;
   }
   if (tablesEnd < kD1LeastTables) {
     PigFile pig;
     std::string pigError;
     if (ReadPig(data, size, pig, pigError) && pig.layout == kPigDescent1Shareware) {
-      error =
-          "a Descent 1 PIG of the shareware layout, which holds bitmaps only: its models are .pof entries of its HOG";
+      error = _(
+          "a Descent 1 PIG of the shareware layout, which holds bitmaps only: its models are .pof entries of its HOG");
       return false;
     }
-    error =
-        "not game data: no HAM (\"HAM!\"), add-on HAM (\"MAHX\") or HXM (\"HXM!\"), and no registered Descent 1 "
-        "PIG either, whose first number, the offset of its bitmap table after the game data, is at least " +
-        Num(kD1LeastTables) + " (here " + Num(tablesEnd) + ")";
+    error = Format(
+        _("not game data: no HAM (\"HAM!\"), add-on HAM (\"MAHX\") or HXM (\"HXM!\"), and no registered Descent 1 "
+          "PIG either, whose first number, the offset of its bitmap table after the game data, is at least %u (here "
+          "%u)"),
+        kD1LeastTables, tablesEnd);
     return false;
   }
   if (tablesEnd > size) {
-    error = "not game data, or a registered Descent 1 PIG cut short: its first number puts its bitmap table at byte " +
-            Num(tablesEnd) + ", past its end (" + Num(size) + " bytes)";
+    error = Format(TranslatePlural("not game data, or a registered Descent 1 PIG cut short: its first number puts its "
+                                   "bitmap table at byte %u, past its end (%u bytes)",
+                                   "not game data, or a registered Descent 1 PIG cut short: its first number puts its "
+                                   "bitmap table at byte %u, past its end (%u bytes)",
+                                   size),
+                   tablesEnd, size);
     return false;
   }
   // The game data lies before the bitmap table; nothing of it may run
@@ -543,12 +551,17 @@ std::string DemoSoundsShortfall(const uint8_t* data, uint32_t size, int32_t soun
   ByteReader in(data, size);
   int32_t n = 0;
   if (soundOffset < 0 || !in.Seek(static_cast<uint32_t>(soundOffset)) || !in.ReadInt32(n))
-    return "the file ends at byte " + Num(size) + ", before the sound data it places at byte " +
-           std::to_string(soundOffset) + ": it is cut short after its tables";
+    return Format(_("the file ends at byte %u, before the sound data it places at byte %d: it is cut short after its "
+                    "tables"),
+                  size, soundOffset);
   size_t headers = 0;
   if (n < 0 || !CheckedMulAdd(static_cast<uint32_t>(n), kSoundHeaderBytes, 0, in.Remaining(), headers))
-    return "its sound table of " + std::to_string(n) + " sounds at byte " + std::to_string(soundOffset) +
-           " does not fit in the file's " + Num(size) + " bytes: it is cut short";
+    return Format(TranslatePlural("its sound table of %d sounds at byte %d does not fit in the file's %u bytes: it is "
+                                  "cut short",
+                                  "its sound table of %d sounds at byte %d does not fit in the file's %u bytes: it is "
+                                  "cut short",
+                                  size),
+                  n, soundOffset, size);
   const uint64_t start = in.position + static_cast<uint64_t>(headers);
   uint64_t end = start;
   for (int32_t i = 0; i < n; ++i) {
@@ -562,48 +575,53 @@ std::string DemoSoundsShortfall(const uint8_t* data, uint32_t size, int32_t soun
       end = std::max<uint64_t>(end, start + static_cast<uint64_t>(offset) + static_cast<uint64_t>(dataLength));
   }
   if (end <= size) return "";
-  return "its sound table says its sounds end at byte " + std::to_string(end) + ", but the file has " + Num(size) +
-         " bytes: it is cut short";
+  return Format(TranslatePlural("its sound table says its sounds end at byte %u, but the file has %u bytes: it is cut "
+                                "short",
+                                "its sound table says its sounds end at byte %u, but the file has %u bytes: it is cut "
+                                "short",
+                                size),
+                end, size);
 }
 
 bool ReadHam(const uint8_t* data, uint32_t size, GameData& out, std::string& error) {
   TableReader t(data, size, error);
   t.in.Skip(4);
-  if (!t.Int32("version", out.version)) return false;
+  if (!t.Int32(N_("version"), out.version)) return false;
   if (out.version != static_cast<int32_t>(kD2Version) && out.version != static_cast<int32_t>(kD2DemoVersion))
-    return t.Fail("a HAM file of version " + std::to_string(out.version) + " (versions 2 and 3 are known)");
+    return t.Fail(Format(_("a HAM file of version %d (versions 2 and 3 are known)"), out.version));
   const bool demo = out.version == static_cast<int32_t>(kD2DemoVersion);
   int32_t soundOffset = 0, n = 0;
-  if (demo && !t.Int32("sound data offset", soundOffset)) return false;
+  if (demo && !t.Int32(N_("sound data offset"), soundOffset)) return false;
   int32_t robots = 0, joints = 0, weapons = 0, models = 0, objectBitmaps = 0, reactors = 0;
-  if (!t.Count("textures", n) || !t.Skip("textures", static_cast<uint32_t>(n), 2 + kDescent2TmapInfoBytes) ||
-      !t.Count("sounds", n) || !t.Skip("sounds", static_cast<uint32_t>(n), 2) ||
-      !t.SkipCounted("vclips", kVclipBytes) || !t.SkipCounted("eclips", kEclipBytes) ||
-      !t.SkipCounted("wclips", kDescent2WclipBytes) || !t.Count("robot types", robots) ||
-      !t.Robots(static_cast<uint32_t>(robots), false, out.robots, 0) || !t.Count("robot joints", joints) ||
-      !t.Joints(static_cast<uint32_t>(joints), out.joints, 0) || !t.Count("weapons", weapons) ||
+  if (!t.Count(N_("textures"), n) || !t.Skip(N_("textures"), static_cast<uint32_t>(n), 2 + kDescent2TmapInfoBytes) ||
+      !t.Count(N_("sounds"), n) || !t.Skip(N_("sounds"), static_cast<uint32_t>(n), 2) ||
+      !t.SkipCounted(N_("vclips"), kVclipBytes) || !t.SkipCounted(N_("eclips"), kEclipBytes) ||
+      !t.SkipCounted(N_("wclips"), kDescent2WclipBytes) || !t.Count(N_("robot types"), robots) ||
+      !t.Robots(static_cast<uint32_t>(robots), false, out.robots, 0) || !t.Count(N_("robot joints"), joints) ||
+      !t.Joints(static_cast<uint32_t>(joints), out.joints, 0) || !t.Count(N_("weapons"), weapons) ||
       !t.Weapons(static_cast<uint32_t>(weapons), demo ? kDescent2Weapon2Bytes : kDescent2WeaponBytes, false,
                  out.weapons, 0) ||
-      !t.SkipCounted("powerups", kPowerupBytes) || !t.Count("polygon models", models) ||
+      !t.SkipCounted(N_("powerups"), kPowerupBytes) || !t.Count(N_("polygon models"), models) ||
       !t.Models(static_cast<uint32_t>(models), out.models, 0) ||
-      !t.DyingAndDead(out.models, 0, static_cast<uint32_t>(models)) || !t.Count("gauges", n) ||
-      !t.Skip("gauges", static_cast<uint32_t>(n), 4) || !t.Count("object bitmaps", objectBitmaps) ||
-      !t.UInt16s("object bitmaps", static_cast<uint32_t>(objectBitmaps), out.objectBitmaps) ||
-      !t.UInt16s("object bitmap pointers", static_cast<uint32_t>(objectBitmaps), out.objectBitmapPointers) ||
-      !t.PlayerShipRecord(out.playerShip) || !t.Count("cockpits", n) ||
-      !t.Skip("cockpits", static_cast<uint32_t>(n), 2) ||
-      !t.Int32("first multiplayer bitmap", out.firstMultiplayerBitmap) || !t.Count("reactors", reactors))
+      !t.DyingAndDead(out.models, 0, static_cast<uint32_t>(models)) || !t.Count(N_("gauges"), n) ||
+      !t.Skip(N_("gauges"), static_cast<uint32_t>(n), 4) || !t.Count(N_("object bitmaps"), objectBitmaps) ||
+      !t.UInt16s(N_("object bitmaps"), static_cast<uint32_t>(objectBitmaps), out.objectBitmaps) ||
+      !t.UInt16s(N_("object bitmap pointers"), static_cast<uint32_t>(objectBitmaps), out.objectBitmapPointers) ||
+      !t.PlayerShipRecord(out.playerShip) || !t.Count(N_("cockpits"), n) ||
+      !t.Skip(N_("cockpits"), static_cast<uint32_t>(n), 2) ||
+      !t.Int32(N_("first multiplayer bitmap"), out.firstMultiplayerBitmap) || !t.Count(N_("reactors"), reactors))
     return false;
-  if (!t.Each("reactors", static_cast<uint32_t>(reactors), kReactorBytes, out.reactors, 0,
+  if (!t.Each(N_("reactors"), static_cast<uint32_t>(reactors), kReactorBytes, out.reactors, 0,
               [&](ByteReader in, Reactor& r, size_t number) {
                 ReadReactor(in, r);
                 if (r.gunCount >= 0 && r.gunCount <= static_cast<int32_t>(kMaxReactorGuns)) return true;
-                return t.Fail("reactor " + Num(number) + " claims " + std::to_string(r.gunCount) +
-                              " guns (a reactor has 0 to " + Num(kMaxReactorGuns) + ")");
+                return t.Fail(Format(_("reactor %u claims %d guns (a reactor has 0 to %u)"), number, r.gunCount,
+                                     kMaxReactorGuns));
               }))
     return false;
-  if (!t.Int32("marker model", out.markerModel)) return false;
-  if (demo && (!t.Int32("exit model", out.exitModel) || !t.Int32("destroyed exit model", out.destroyedExitModel)))
+  if (!t.Int32(N_("marker model"), out.markerModel)) return false;
+  if (demo &&
+      (!t.Int32(N_("exit model"), out.exitModel) || !t.Int32(N_("destroyed exit model"), out.destroyedExitModel)))
     return false;
   out.layout = kGameDataHam;
   if (demo) out.shortfall = DemoSoundsShortfall(data, size, soundOffset);
@@ -614,8 +632,8 @@ bool ReadHam(const uint8_t* data, uint32_t size, GameData& out, std::string& err
 bool AddOnCount(TableReader& t, const char* table, uint32_t first, uint32_t max, int32_t& n) {
   if (!t.Count(table, n)) return false;
   if (static_cast<uint64_t>(first) + static_cast<uint32_t>(n) >= max)
-    return t.Fail("its " + Num(static_cast<uint32_t>(n)) + " " + table + " after the full game's " + Num(first) +
-                  " are more than the game holds (" + Num(max - 1) + ")");
+    return t.Fail(Format(_("its %u %s after the full game's %u are more than the game holds (%u)"),
+                         static_cast<uint32_t>(n), Translate(table), first, max - 1));
   return true;
 }
 
@@ -623,19 +641,19 @@ bool ReadAddOnHam(const uint8_t* data, uint32_t size, GameData& out, std::string
   TableReader t(data, size, error);
   t.in.Skip(4);
   int32_t weapons = 0, robots = 0, joints = 0, models = 0, bitmaps = 0, pointers = 0;
-  if (!t.Int32("version", out.version) || !AddOnCount(t, "weapons", kD2Weapons, kD2MaxWeapons, weapons) ||
+  if (!t.Int32(N_("version"), out.version) || !AddOnCount(t, N_("weapons"), kD2Weapons, kD2MaxWeapons, weapons) ||
       !t.Weapons(static_cast<uint32_t>(weapons), kDescent2WeaponBytes, false, out.weapons, kD2Weapons) ||
-      !AddOnCount(t, "robot types", kD2Robots, kD2MaxRobots, robots) ||
+      !AddOnCount(t, N_("robot types"), kD2Robots, kD2MaxRobots, robots) ||
       !t.Robots(static_cast<uint32_t>(robots), false, out.robots, kD2Robots) ||
-      !AddOnCount(t, "robot joints", kD2Joints, kD2MaxJoints, joints) ||
+      !AddOnCount(t, N_("robot joints"), kD2Joints, kD2MaxJoints, joints) ||
       !t.Joints(static_cast<uint32_t>(joints), out.joints, kD2Joints) ||
-      !AddOnCount(t, "polygon models", kD2Models, kD2MaxModels, models) ||
+      !AddOnCount(t, N_("polygon models"), kD2Models, kD2MaxModels, models) ||
       !t.Models(static_cast<uint32_t>(models), out.models, kD2Models) ||
       !t.DyingAndDead(out.models, kD2Models, static_cast<uint32_t>(models)) ||
-      !AddOnCount(t, "object bitmaps", kD2ObjectBitmaps, kD2MaxObjectBitmaps, bitmaps) ||
-      !t.UInt16s("object bitmaps", static_cast<uint32_t>(bitmaps), out.objectBitmaps, kD2ObjectBitmaps) ||
-      !AddOnCount(t, "object bitmap pointers", kD2ObjectBitmapPointers, kD2MaxObjectBitmaps, pointers) ||
-      !t.UInt16s("object bitmap pointers", static_cast<uint32_t>(pointers), out.objectBitmapPointers,
+      !AddOnCount(t, N_("object bitmaps"), kD2ObjectBitmaps, kD2MaxObjectBitmaps, bitmaps) ||
+      !t.UInt16s(N_("object bitmaps"), static_cast<uint32_t>(bitmaps), out.objectBitmaps, kD2ObjectBitmaps) ||
+      !AddOnCount(t, N_("object bitmap pointers"), kD2ObjectBitmapPointers, kD2MaxObjectBitmaps, pointers) ||
+      !t.UInt16s(N_("object bitmap pointers"), static_cast<uint32_t>(pointers), out.objectBitmapPointers,
                  kD2ObjectBitmapPointers))
     return false;
   out.layout = kGameDataAddOnHam;
@@ -647,8 +665,8 @@ bool HxmNumber(TableReader& t, const char* what, uint32_t max, uint32_t& number)
   int32_t n = 0;
   if (!t.Int32(what, n)) return false;
   if (n < 0 || static_cast<uint32_t>(n) >= max)
-    return t.Fail("it replaces " + std::string(what) + " " + std::to_string(n) + ", outside the game's 0 to " +
-                  Num(max - 1) + t.Where());
+    return t.Fail(Format(_("it replaces %s %d, outside the game's 0 to %u at byte %u"), Translate(what), n, max - 1,
+                         t.in.position));
   number = static_cast<uint32_t>(n);
   return true;
 }
@@ -659,36 +677,36 @@ bool HxmCount(TableReader& t, const char* table, uint32_t bytes, int32_t& n) {
   if (!t.Count(table, n)) return false;
   size_t total = 0;
   if (!CheckedMulAdd(static_cast<uint32_t>(n), 4 + static_cast<uint64_t>(bytes), 0, t.in.Remaining(), total))
-    return t.Short("its " + Num(static_cast<uint32_t>(n)) + " replaced " + table + " do not fit in the " +
-                   Num(t.in.Remaining()) + " bytes that remain" + t.Where());
+    return t.Short(Format(_("its %u replaced %s do not fit in the %u bytes that remain at byte %u"),
+                          static_cast<uint32_t>(n), Translate(table), t.in.Remaining(), t.in.position));
   return true;
 }
 
 bool ReadHxm(const uint8_t* data, uint32_t size, GameData& out, std::string& error) {
   TableReader t(data, size, error);
   t.in.Skip(4);
-  if (!t.Int32("version", out.version)) return false;
-  if (out.version < 1)
-    return t.Fail("an HXM file of version " + std::to_string(out.version) + " (1 or later is known)");
+  if (!t.Int32(N_("version"), out.version)) return false;
+  if (out.version < 1) return t.Fail(Format(_("an HXM file of version %d (1 or later is known)"), out.version));
   int32_t n = 0;
   uint32_t number = 0;
-  if (!HxmCount(t, "robot types", kDescent2RobotBytes, n)) return false;
+  if (!HxmCount(t, N_("robot types"), kDescent2RobotBytes, n)) return false;
   for (int32_t i = 0; i < n; ++i)
-    if (!HxmNumber(t, "robot type", kD2MaxRobots, number) || !t.Robots(1, false, out.robots, number)) return false;
-  if (!HxmCount(t, "robot joints", kJointBytes, n)) return false;
+    if (!HxmNumber(t, N_("robot type"), kD2MaxRobots, number) || !t.Robots(1, false, out.robots, number)) return false;
+  if (!HxmCount(t, N_("robot joints"), kJointBytes, n)) return false;
   for (int32_t i = 0; i < n; ++i)
-    if (!HxmNumber(t, "joint", kD2MaxJoints, number) || !t.Joints(1, out.joints, number)) return false;
-  if (!HxmCount(t, "polygon models", kPolymodelBytes + 8, n)) return false;
+    if (!HxmNumber(t, N_("joint"), kD2MaxJoints, number) || !t.Joints(1, out.joints, number)) return false;
+  if (!HxmCount(t, N_("polygon models"), kPolymodelBytes + 8, n)) return false;
   for (int32_t i = 0; i < n; ++i)
-    if (!HxmNumber(t, "model", kD2MaxModels, number) || !t.Models(1, out.models, number) ||
-        !t.Int32("dying model", out.models[number].dyingModel) || !t.Int32("dead model", out.models[number].deadModel))
+    if (!HxmNumber(t, N_("model"), kD2MaxModels, number) || !t.Models(1, out.models, number) ||
+        !t.Int32(N_("dying model"), out.models[number].dyingModel) ||
+        !t.Int32(N_("dead model"), out.models[number].deadModel))
       return false;
-  const char* tables[] = {"object bitmaps", "object bitmap pointers"};
+  const char* tables[] = {N_("object bitmaps"), N_("object bitmap pointers")};
   std::vector<int32_t>* targets[] = {&out.objectBitmaps, &out.objectBitmapPointers};
   for (int k = 0; k < 2; ++k) {
     if (!HxmCount(t, tables[k], 2, n)) return false;
     for (int32_t i = 0; i < n; ++i)
-      if (!HxmNumber(t, k == 0 ? "object bitmap" : "object bitmap pointer", kD2MaxObjectBitmaps, number) ||
+      if (!HxmNumber(t, k == 0 ? N_("object bitmap") : N_("object bitmap pointer"), kD2MaxObjectBitmaps, number) ||
           !t.UInt16s(tables[k], 1, *targets[k], number))
         return false;
   }
@@ -721,15 +739,15 @@ size_t LastPresent(const std::vector<T>& v) {
 const char* GameDataLayoutName(GameDataLayout layout) {
   switch (layout) {
     case kGameDataDescent1Pig:
-      return "Descent 1 PIG (registered)";
+      return _("Descent 1 PIG (registered)");
     case kGameDataDescent1MacPig:
-      return "Descent 1 PIG (registered, Macintosh)";
+      return _("Descent 1 PIG (registered, Macintosh)");
     case kGameDataHam:
-      return "Descent 2 HAM";
+      return _("Descent 2 HAM");
     case kGameDataAddOnHam:
-      return "Descent 2 add-on HAM";
+      return _("Descent 2 add-on HAM");
     case kGameDataHxm:
-      return "Descent 2 HXM";
+      return _("Descent 2 HXM");
   }
   return "";
 }
@@ -745,9 +763,9 @@ bool ReadGameData(const uint8_t* data, uint32_t size, GameData& out, std::string
   else if (size >= 4 && std::memcmp(data, "HXM!", 4) == 0)
     ok = ReadHxm(data, size, out, error);
   else if (size >= 4 && std::memcmp(data, "PPIG", 4) == 0)
-    error = "a Descent 2 PIG, which holds bitmaps only: its models are in a HAM file";
+    error = _("a Descent 2 PIG, which holds bitmaps only: its models are in a HAM file");
   else if (size >= 3 && std::memcmp(data, "DHF", 3) == 0)
-    error = "a HOG archive, not game data: its models are its .pof entries";
+    error = _("a HOG archive, not game data: its models are its .pof entries");
   else
     ok = ReadDescent1Pig(data, size, out, error);
   if (!ok) out = GameData();
@@ -757,21 +775,21 @@ bool ReadGameData(const uint8_t* data, uint32_t size, GameData& out, std::string
 bool ApplyGameDataOverlay(GameData& base, const GameData& overlay, std::string& error) {
   if (base.layout != kGameDataHam) {
     error =
-        std::string("an add-on HAM or HXM applies over a Descent 2 HAM, not over a ") + GameDataLayoutName(base.layout);
+        Format(_("an add-on HAM or HXM applies over a Descent 2 HAM, not over a %s"), GameDataLayoutName(base.layout));
     return false;
   }
   if (overlay.layout == kGameDataAddOnHam) {
     const struct {
       const char* table;
       size_t has, needs;
-    } needs[] = {{"weapons", base.weapons.size(), kD2Weapons},
-                 {"robot types", base.robots.size(), kD2Robots},
-                 {"robot joints", base.joints.size(), kD2Joints},
-                 {"polygon models", base.models.size(), kD2Models}};
+    } needs[] = {{N_("weapons"), base.weapons.size(), kD2Weapons},
+                 {N_("robot types"), base.robots.size(), kD2Robots},
+                 {N_("robot joints"), base.joints.size(), kD2Joints},
+                 {N_("polygon models"), base.models.size(), kD2Models}};
     for (const auto& n : needs)
       if (n.has < n.needs) {
-        error = "the add-on HAM continues the full game's " + Num(n.needs) + " " + n.table + ", but its base has " +
-                Num(n.has) + " (it needs DESCENT2.HAM)";
+        error = Format(_("the add-on HAM continues the full game's %u %s, but its base has %u (it needs DESCENT2.HAM)"),
+                       n.needs, Translate(n.table), n.has);
         return false;
       }
     // The game drops what a previous add-on added, then adds its own.
@@ -783,17 +801,17 @@ bool ApplyGameDataOverlay(GameData& base, const GameData& overlay, std::string& 
     const struct {
       const char* what;
       size_t last, has;
-    } fits[] = {{"robot type", LastPresent(overlay.robots), base.robots.size()},
-                {"joint", LastPresent(overlay.joints), base.joints.size()},
-                {"model", LastPresent(overlay.models), base.models.size()}};
+    } fits[] = {{N_("robot type"), LastPresent(overlay.robots), base.robots.size()},
+                {N_("joint"), LastPresent(overlay.joints), base.joints.size()},
+                {N_("model"), LastPresent(overlay.models), base.models.size()}};
     for (const auto& f : fits)
       if (f.last > f.has) {
-        error = "the HXM replaces " + std::string(f.what) + " " + Num(f.last - 1) + ", but its base has only " +
-                Num(f.has) + " (0 to " + std::to_string(static_cast<int64_t>(f.has) - 1) + ")";
+        error = Format(_("the HXM replaces %s %u, but its base has only %u (0 to %d)"), Translate(f.what), f.last - 1,
+                       f.has, static_cast<int64_t>(f.has) - 1);
         return false;
       }
   } else {
-    error = std::string("a ") + GameDataLayoutName(overlay.layout) + " does not apply over another file";
+    error = Format(_("a %s does not apply over another file"), GameDataLayoutName(overlay.layout));
     return false;
   }
   CopyPresent(overlay.weapons, base.weapons);

@@ -90,6 +90,7 @@
 #include <vector>
 
 enum GameDataLayout { kGameDataDescent1Pig, kGameDataDescent1MacPig, kGameDataHam, kGameDataAddOnHam, kGameDataHxm };
+// The layout's name for messages, in the user's language.
 const char* GameDataLayoutName(GameDataLayout layout);
 
 const uint32_t kMaxSubmodels = 10;

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "dll/pof/bytecode_walk.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -33,9 +35,9 @@ bool AddRobot(const GameData& data, int32_t robot, GameModelFile& out, std::stri
   for (int32_t g = 0; g < r.gunCount && g < static_cast<int32_t>(kMaxRobotGuns); ++g) {
     int16_t submodel = r.gunSubmodels[g];
     if (static_cast<size_t>(submodel) >= file.submodels.size()) {
-      out.warnings.push_back("gun " + std::to_string(g) + " of robot type " + std::to_string(robot) +
-                             " sits on submodel " + std::to_string(submodel) + ", which the model lacks (it has " +
-                             std::to_string(file.submodels.size()) + "): the file puts it on submodel 0");
+      out.warnings.push_back(Format(_("gun %d of robot type %d sits on submodel %d, which the model lacks (it has %u): "
+                                      "the file puts it on submodel 0"),
+                                    g, robot, submodel, file.submodels.size()));
       submodel = 0;
     }
     file.guns.push_back(Gun(static_cast<size_t>(g), submodel, r.gunPoints[g], kForward));
@@ -53,10 +55,9 @@ bool AddRobot(const GameData& data, int32_t robot, GameModelFile& out, std::stri
 }
 
 std::string Rgb15Text(uint16_t rgb15) {
-  char text[48];
-  std::snprintf(text, sizeof text, "0x%04X (red %d, green %d, blue %d of 31)", static_cast<unsigned>(rgb15),
-                (rgb15 >> 10) & 31, (rgb15 >> 5) & 31, rgb15 & 31);
-  return text;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(rgb15));
+  return Format(_("%s (red %d, green %d, blue %d of 31)"), hex, (rgb15 >> 10) & 31, (rgb15 >> 5) & 31, rgb15 & 31);
 }
 
 // Every flat polygon the walk meets (the plug-in's walk, which every model
@@ -89,13 +90,20 @@ void ConvertFlatColours(const FlatColourTable* table, bool macintosh, GameModelF
   }
   for (uint32_t e = 0; e < 256; ++e)
     if (unreached[e] > 0)
-      out.warnings.push_back(std::to_string(unreached[e]) + " flat polygon(s) of palette entry " + std::to_string(e) +
-                             ", which no 15-bit colour of a model file gives (the game matches every colour to "
-                             "another entry): the file holds the nearest, " + Rgb15Text(table->rgb15[e]) +
-                             ", which the game draws as entry " + std::to_string(table->drawnAs[e]));
+      out.warnings.push_back(Format(TranslatePlural("%u flat polygon(s) of palette entry %u, which no 15-bit colour of "
+                                                    "a model file gives (the game matches every colour to another "
+                                                    "entry): the file holds the nearest, %s, which the game draws as "
+                                                    "entry %u",
+                                                    "%u flat polygon(s) of palette entry %u, which no 15-bit colour of "
+                                                    "a model file gives (the game matches every colour to another "
+                                                    "entry): the file holds the nearest, %s, which the game draws as "
+                                                    "entry %u",
+                                                    unreached[e]),
+                                    unreached[e], e, Rgb15Text(table->rgb15[e]), table->drawnAs[e]));
   for (uint32_t position : beyond)
-    out.warnings.push_back("the flat polygon at byte " + std::to_string(position) +
-                           " of the bytecode holds a colour beyond the palette's 256 entries: left as it is");
+    out.warnings.push_back(Format(
+        _("the flat polygon at byte %u of the bytecode holds a colour beyond the palette's 256 entries: left as it is"),
+        position));
 }
 
 }  // namespace
@@ -120,7 +128,7 @@ bool MakeGameModelFile(const GameData& data, const GameModel& model, const PigFi
   error.clear();
   if (model.number < 0 || static_cast<size_t>(model.number) >= data.models.size() ||
       !data.models[static_cast<size_t>(model.number)].present) {
-    error = "there is no model " + std::to_string(model.number);
+    error = Format(_("there is no model %d"), model.number);
     return false;
   }
   const PolygonModel& m = data.models[static_cast<size_t>(model.number)];
@@ -166,7 +174,7 @@ bool MakeGameModelFile(const GameData& data, const GameModel& model, const PigFi
   }
   const std::string problem = CheckPofFile(file);
   if (!problem.empty()) {
-    error = "its model file would break a rule: " + problem;
+    error = Format(_("its model file would break a rule: %s"), problem);
     return false;
   }
   return true;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
+
 namespace {
 
 std::string Padded(const char* stem, int32_t number, int digits) {
@@ -213,7 +216,7 @@ bool RobotAnimationPose(const GameData& data, int32_t robot, RobotPose& pose, st
   pose = RobotPose();
   if (robot < 0 || static_cast<size_t>(robot) >= data.robots.size() ||
       !data.robots[static_cast<size_t>(robot)].present) {
-    error = "there is no robot type " + std::to_string(robot);
+    error = Format(_("there is no robot type %d"), robot);
     return false;
   }
   const RobotType& r = data.robots[static_cast<size_t>(robot)];
@@ -223,16 +226,16 @@ bool RobotAnimationPose(const GameData& data, int32_t robot, RobotPose& pose, st
       const JointList& list = r.animationStates[g][s];
       const int64_t end = static_cast<int64_t>(list.offset) + list.count;
       if (list.count < 0 || list.offset < 0 || end > static_cast<int64_t>(data.joints.size())) {
-        error = "robot type " + std::to_string(robot) + "'s joints " + std::to_string(list.offset) + " to " +
-                std::to_string(end - 1) + " lie outside its " + std::to_string(data.joints.size()) + " joints";
+        error = Format(_("robot type %d's joints %d to %d lie outside its %u joints"), robot, list.offset, end - 1,
+                       data.joints.size());
         return false;
       }
       for (int64_t j = list.offset; j < end; ++j) {
         const RobotJoint& joint = data.joints[static_cast<size_t>(j)];
         if (!joint.present || joint.submodel < 0 || joint.submodel >= static_cast<int32_t>(kMaxSubmodels)) {
-          error = "robot type " + std::to_string(robot) + "'s joint " + std::to_string(j) +
-                  (joint.present ? " turns submodel " + std::to_string(joint.submodel) + " (a model has 10)"
-                                 : " is not in the data");
+          error = joint.present ? Format(_("robot type %d's joint %d turns submodel %d (a model has 10)"), robot, j,
+                                         joint.submodel)
+                                : Format(_("robot type %d's joint %d is not in the data"), robot, j);
           return false;
         }
         pose.angles[s][joint.submodel] = joint.angles;

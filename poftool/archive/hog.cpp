@@ -4,6 +4,8 @@
 
 #include "dll/common/byte_reader.h"
 #include "poftool/archive/name_match.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ bool ReadHog(const uint8_t* data, uint32_t size, std::vector<HogEntry>& entries,
   ByteReader file(data, size);
   char signature[3];
   if (!file.ReadBytes(signature, 3) || std::memcmp(signature, "DHF", 3) != 0) {
-    error = "not a HOG archive (it does not start with \"DHF\")";
+    error = _("not a HOG archive (it does not start with \"DHF\")");
     return false;
   }
   while (!file.AtEnd()) {
@@ -24,8 +26,7 @@ bool ReadHog(const uint8_t* data, uint32_t size, std::vector<HogEntry>& entries,
     char name[kNameBytes];
     uint32_t length = 0;
     if (!file.ReadBytes(name, kNameBytes) || !file.ReadUInt32(length)) {
-      error = "the archive ends inside the header of entry " + std::to_string(entries.size() + 1) + " (at byte " +
-              std::to_string(headerAt) + ")";
+      error = Format(_("the archive ends inside the header of entry %u (at byte %u)"), entries.size() + 1, headerAt);
       return false;
     }
     HogEntry entry;
@@ -34,9 +35,8 @@ bool ReadHog(const uint8_t* data, uint32_t size, std::vector<HogEntry>& entries,
     entry.offset = file.position;
     entry.size = length;
     if (!file.Skip(length)) {
-      error = "entry " + std::to_string(entries.size() + 1) + " (\"" + entry.name + "\") claims " +
-              std::to_string(length) + " bytes, but only " + std::to_string(size - entry.offset) +
-              " remain in the archive";
+      error = Format(_("entry %u (\"%s\") claims %u bytes, but only %u remain in the archive"), entries.size() + 1,
+                     entry.name, length, size - entry.offset);
       return false;
     }
     entries.push_back(entry);

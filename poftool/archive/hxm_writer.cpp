@@ -6,6 +6,8 @@
 #include "dll/common/byte_reader.h"
 #include "poftool/archive/game_models.h"
 #include "poftool/archive/name_match.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -21,8 +23,6 @@ const size_t kGunCountAt = 118;
 const size_t kJointListsAt = 296;
 
 const uint8_t kNoParent = 255;
-
-std::string Num(uint64_t v) { return std::to_string(v); }
 
 void PutU8(std::vector<uint8_t>& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
 void PutU16(std::vector<uint8_t>& b, uint32_t v) {
@@ -153,9 +153,9 @@ bool PlaceTextures(TextureSlots& t, uint16_t& first, const std::vector<std::vect
   }
   if (start < 0) start = LowestRun(k, kObjectBitmapSlots, fits);
   if (start < 0) {
-    error = "its textures need " + Num(k) + " object bitmap pointers in a row, and the game's " +
-            Num(kObjectBitmapSlots) + " have at most " + Num(LongestRun(t.pointerTaken)) +
-            " free in a row (an HXM replaces pointers, it adds none)";
+    error = Format(_("its textures need %u object bitmap pointers in a row, and the game's %u have at most %u free in "
+                     "a row (an HXM replaces pointers, it adds none)"),
+                   k, kObjectBitmapSlots, LongestRun(t.pointerTaken));
     return false;
   }
   for (size_t i = 0; i < k; ++i) {
@@ -171,8 +171,8 @@ bool PlaceTextures(TextureSlots& t, uint16_t& first, const std::vector<std::vect
           t.bitmaps[e] = numbers[i].front();
         }
       if (entry < 0) {
-        error = "no object bitmap is free for its texture " + Num(i) + ", " + names[i] + " (the game's " +
-                Num(kObjectBitmapSlots) + " are in use)";
+        error = Format(_("no object bitmap is free for its texture %u, %s (the game's %u are in use)"), i, names[i],
+                       kObjectBitmapSlots);
         return false;
       }
       t.pointers[slot] = entry;
@@ -231,10 +231,9 @@ bool PlanJoints(const GameData& base, const std::vector<size_t>& robots, const P
       int32_t start = LowestRun(count, jointTaken.size(), [&](size_t j, size_t) { return own[j] && !jointTaken[j]; });
       if (start < 0) start = LowestRun(count, jointTaken.size(), [&](size_t j, size_t) { return !jointTaken[j]; });
       if (start < 0) {
-        error = "robot type " + Num(robots.front()) + " needs " + Num(kAnimationStates * (n - 1)) + " joints (" +
-                Num(kAnimationStates) + " states of its " + Num(n - 1) + " moving submodels) in runs, and of the " +
-                "base's " + Num(jointTaken.size()) + " joints " + Num(free) +
-                " are free for it (an HXM replaces joints, it adds none)";
+        error = Format(_("robot type %u needs %u joints (%u states of its %u moving submodels) in runs, and of the "
+                         "base's %u joints %u are free for it (an HXM replaces joints, it adds none)"),
+                       robots.front(), kAnimationStates * (n - 1), kAnimationStates, n - 1, jointTaken.size(), free);
         return false;
       }
       for (size_t k = 0; k < count; ++k) {
@@ -293,14 +292,14 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
     return false;
   };
   if (base.layout != kGameDataHam)
-    return refuse(-1, std::string("an HXM goes over a Descent 2 HAM, not over a ") + GameDataLayoutName(base.layout));
+    return refuse(-1, Format(_("an HXM goes over a Descent 2 HAM, not over a %s"), GameDataLayoutName(base.layout)));
   if (pig.layout != kPigDescent2) {
-    refuse(-1, std::string("the textures of a Descent 2 HAM are the bitmaps of a Descent 2 PIG, not of a ") +
-                   PigLayoutName(pig.layout) + " PIG");
+    refuse(-1, Format(_("the textures of a Descent 2 HAM are the bitmaps of a Descent 2 PIG, not of a %s PIG"),
+                      PigLayoutName(pig.layout)));
     refusal.pig = true;
     return false;
   }
-  if (models.empty()) return refuse(-1, "no model to replace");
+  if (models.empty()) return refuse(-1, _("no model to replace"));
   const std::vector<GameModel> named = DescribeGameModels(base);
 
   // Which model each file replaces, and that its file fits the game.
@@ -310,18 +309,17 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
     const int32_t m = static_cast<int32_t>(i);
     const int32_t number = FindModel(base, named, models[i].name);
     if (number < 0)
-      return refuse(m, "the base has no model " + models[i].name + " (poftool list names its models)");
-    if (replaced[static_cast<size_t>(number)])
-      return refuse(m, "model " + Num(static_cast<uint32_t>(number)) + " is replaced twice");
+      return refuse(m, Format(_("the base has no model %s (poftool list names its models)"), models[i].name));
+    if (replaced[static_cast<size_t>(number)]) return refuse(m, Format(_("model %d is replaced twice"), number));
     replaced[static_cast<size_t>(number)] = true;
     numbers.push_back(number);
     const PofFile& f = models[i].file;
     std::string problem = limits != nullptr ? limits(f) : "";
     if (problem.empty()) problem = CheckPofFile(f);
-    if (problem.empty() && f.submodels.empty()) problem = "no submodels";
+    if (problem.empty() && f.submodels.empty()) problem = _("no submodels");
     if (problem.empty() && f.textures.size() > kModelTextures)
-      problem = Num(f.textures.size()) + " textures, the game draws a model with at most " + Num(kModelTextures);
-    if (problem.empty() && f.bytecode.size() > 0x7FFFFFFF) problem = "its bytecode is too large";
+      problem = Format(_("%u textures, the game draws a model with at most %u"), f.textures.size(), kModelTextures);
+    if (problem.empty() && f.bytecode.size() > 0x7FFFFFFF) problem = _("its bytecode is too large");
     if (!problem.empty()) return refuse(m, problem);
   }
 
@@ -371,12 +369,13 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
     for (size_t t = 0; t < f.textures.size(); ++t) {
       const PigTexture found = FindPigTexture(pig, f.textures[t]);
       if (found.frames.empty())
-        return refuse(m, "texture " + Num(t) + ", " + f.textures[t] + ", is no bitmap of the PIG");
+        return refuse(m, Format(_("texture %u, %s, is no bitmap of the PIG"), t, f.textures[t]));
       std::vector<int32_t> n;
       for (const PigBitmap* b : found.frames) n.push_back(static_cast<int32_t>(b - pig.bitmaps.data()) + 1);
       if (n.front() > 0xFFFF)
-        return refuse(m, "texture " + Num(t) + ", " + f.textures[t] + ", is bitmap " + Num(n.front()) +
-                             " of the PIG, beyond the 65535 an object bitmap can name");
+        return refuse(
+            m, Format(_("texture %u, %s, is bitmap %d of the PIG, beyond the 65535 an object bitmap can name"), t,
+                      f.textures[t], n.front()));
       bitmapNumbers.push_back(n);
     }
     PolygonModel p;
@@ -405,9 +404,10 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
     if (simpler > 0 && simpler - 1 < replaced.size() && replaced[simpler - 1]) {
       p.simplerModel = old.simplerModel;
     } else if (simpler > 0) {
-      notes.push_back({m, false, "model " + Num(number) + "'s simpler version, model " + Num(simpler - 1) +
-                              ", is let go: the game would draw the old model from afar (replace that one too to "
-                              "keep a simpler version)"});
+      notes.push_back({m, false,
+                       Format(_("model %u's simpler version, model %u, is let go: the game would draw the old model "
+                                "from afar (replace that one too to keep a simpler version)"),
+                              number, simpler - 1)});
     }
     p.dyingModel = old.dyingModel;
     p.deadModel = old.deadModel;
@@ -420,10 +420,9 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
     if (robot) {
       for (size_t r : users)
         if (base.robots[r].record.size() != kRobotRecordBytes)
-          return refuse(m, "robot type " + Num(r) + "'s record is not that of a Descent 2 HAM");
+          return refuse(m, Format(_("robot type %u's record is not that of a Descent 2 HAM"), r));
       if (f.guns.size() > kMaxRobotGuns)
-        return refuse(m, Num(f.guns.size()) + " guns, and robot type " + Num(users.front()) + " holds " +
-                             Num(kMaxRobotGuns));
+        return refuse(m, Format(_("%u guns, and robot type %u holds %u"), f.guns.size(), users.front(), kMaxRobotGuns));
       RobotLists lists;
       if (!PlanJoints(base, users, f, jointTaken, joints, lists, error)) return refuse(m, error);
       for (size_t r : users) robots[r] = RobotRecord(base.robots[r], f, lists);
@@ -433,10 +432,14 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
                              return r.present && r.model == numbers[i];
                            });
     if (!robot && !f.guns.empty())
-      notes.push_back({m, false, holdsGuns ? "its guns stay as the base has them: an HXM replaces no player ship or reactor"
-                                    : "its guns have no place in the data: no robot type uses model " + Num(number)});
+      notes.push_back({m, false,
+                       holdsGuns
+                           ? std::string(_("its guns stay as the base has them: an HXM replaces no player ship or "
+                                           "reactor"))
+                           : Format(_("its guns have no place in the data: no robot type uses model %u"), number)});
     if (!robot && f.hasAnimation)
-      notes.push_back({m, false, "its animation has no place in the data: no robot type uses model " + Num(number)});
+      notes.push_back(
+          {m, false, Format(_("its animation has no place in the data: no robot type uses model %u"), number)});
   }
 
   std::vector<uint8_t>& b = file;

@@ -7,6 +7,8 @@
 #include "dll/common/checked_size.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/archive/rle.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -118,17 +120,19 @@ bool ReadDescent2(const uint8_t* data, uint32_t size, PigFile& pig, std::string&
   int32_t bitmaps = 0;
   in.Skip(4);
   if (!in.ReadUInt32(version) || !in.ReadInt32(bitmaps)) {
-    error = "a Descent 2 PIG cut short inside its first 12 bytes";
+    error = _("a Descent 2 PIG cut short inside its first 12 bytes");
     return false;
   }
   if (version != kDescent2Version) {
-    error = "a Descent 2 PIG of version " + std::to_string(version) + " (only version 2 is known)";
+    error = Format(_("a Descent 2 PIG of version %u (only version 2 is known)"), version);
     return false;
   }
   size_t headerBytes = 0;
   if (bitmaps < 0 ||
       !CheckedMulAdd(static_cast<uint32_t>(bitmaps), kDescent2BitmapHeaderBytes, 0, in.Remaining(), headerBytes)) {
-    error = "its " + std::to_string(bitmaps) + " bitmap headers do not fit in its " + std::to_string(size) + " bytes";
+    error = Format(TranslatePlural("its %d bitmap headers do not fit in its %u bytes",
+                                   "its %d bitmap headers do not fit in its %u bytes", size),
+                   bitmaps, size);
     return false;
   }
   uint32_t dataStart = in.position + static_cast<uint32_t>(headerBytes);
@@ -145,9 +149,9 @@ bool ReadDescent2(const uint8_t* data, uint32_t size, PigFile& pig, std::string&
 const char* PigLayoutName(PigLayout layout) {
   switch (layout) {
     case kPigDescent1Shareware:
-      return "Descent 1 (shareware layout)";
+      return _("Descent 1 (shareware layout)");
     case kPigDescent1Registered:
-      return "Descent 1 (registered layout)";
+      return _("Descent 1 (registered layout)");
     case kPigDescent2:
       return "Descent 2";
   }
@@ -181,35 +185,38 @@ bool ReadPig(const uint8_t* data, uint32_t size, PigFile& pig, std::string& erro
     return true;
   }
   pig = PigFile();
-  error = "not a PIG file: its " + std::to_string(size) +
-          " bytes fit neither the Descent 1 layouts nor the Descent 2 one (\"PPIG\")";
+  error = Format(TranslatePlural("not a PIG file: its %u bytes fit neither the Descent 1 layouts nor the Descent 2 one "
+                                 "(\"PPIG\")",
+                                 "not a PIG file: its %u bytes fit neither the Descent 1 layouts nor the Descent 2 one "
+                                 "(\"PPIG\")",
+                                 size),
+                 size);
   return false;
 }
 
 bool DecodePigBitmap(const uint8_t* data, uint32_t size, const PigBitmap& bitmap, std::vector<uint8_t>& pixels,
                      std::string& error) {
   pixels.clear();
-  const std::string sides = std::to_string(bitmap.width) + " x " + std::to_string(bitmap.height);
   if (bitmap.width == 0 || bitmap.height == 0) {
-    error = "bitmap of " + sides + " pixels: nothing to decode";
+    error = Format(_("bitmap of %u x %u pixels: nothing to decode"), bitmap.width, bitmap.height);
     return false;
   }
   ByteReader file(data, size);
   if (!file.Seek(bitmap.dataOffset)) {
-    error = "its data would start at byte " + std::to_string(bitmap.dataOffset) + ", past the end of the file";
+    error = Format(_("its data would start at byte %u, past the end of the file"), bitmap.dataOffset);
     return false;
   }
   size_t pixelBytes = 0;
   // Sides are at most 4095, so this always fits; the check stays for the
   // reader's sake.
   if (!CheckedMulAdd(bitmap.width, bitmap.height, 0, 4095u * 4095u, pixelBytes)) {
-    error = "a bitmap of " + sides + " pixels is larger than any the game has";
+    error = Format(_("a bitmap of %u x %u pixels is larger than any the game has"), bitmap.width, bitmap.height);
     return false;
   }
   if (!(bitmap.flags & kPigFlagRle)) {
     if (pixelBytes > file.Remaining()) {
-      error = "a bitmap of " + sides + " pixels needs " + std::to_string(pixelBytes) + " bytes, but only " +
-              std::to_string(file.Remaining()) + " of the file remain at its offset";
+      error = Format(_("a bitmap of %u x %u pixels needs %u bytes, but only %u of the file remain at its offset"),
+                     bitmap.width, bitmap.height, pixelBytes, file.Remaining());
       return false;
     }
     pixels.assign(file.data + file.position, file.data + file.position + pixelBytes);
@@ -217,22 +224,22 @@ bool DecodePigBitmap(const uint8_t* data, uint32_t size, const PigBitmap& bitmap
   }
   uint32_t total = 0;
   if (!file.ReadUInt32(total)) {
-    error = "its run-length code would start at byte " + std::to_string(bitmap.dataOffset) +
-            ", too near the end of the file for its size field";
+    error = Format(_("its run-length code would start at byte %u, too near the end of the file for its size field"),
+                   bitmap.dataOffset);
     return false;
   }
   ByteReader body;
   // The total counts its own four bytes.
   if (total < 4 || !file.Sub(total - 4, body)) {
-    error = "its run-length code claims " + std::to_string(total) + " bytes, but only " +
-            std::to_string(size - bitmap.dataOffset) + " of the file remain at its offset";
+    error = Format(_("its run-length code claims %u bytes, but only %u of the file remain at its offset"), total,
+                   size - bitmap.dataOffset);
     return false;
   }
   // The row sizes must fit before the pixels are allocated.
   uint64_t tableBytes = static_cast<uint64_t>(bitmap.height) * ((bitmap.flags & kPigFlagRleBigRows) ? 2 : 1);
   if (tableBytes > body.Remaining()) {
-    error = "a run-length coded bitmap of " + sides + " pixels needs " + std::to_string(tableBytes) +
-            " bytes of row sizes, but its code holds " + std::to_string(body.Remaining());
+    error = Format(_("a run-length coded bitmap of %u x %u pixels needs %u bytes of row sizes, but its code holds %u"),
+                   bitmap.width, bitmap.height, tableBytes, body.Remaining());
     return false;
   }
   // So must the rows.
@@ -248,8 +255,8 @@ bool DecodePigBitmap(const uint8_t* data, uint32_t size, const PigBitmap& bitmap
     rowBytes += n;
   }
   if (rowBytes > body.Remaining() - tableBytes) {
-    error = "its rows claim " + std::to_string(rowBytes) + " bytes, but its code holds " +
-            std::to_string(body.Remaining() - tableBytes) + " behind the row sizes";
+    error = Format(_("its rows claim %u bytes, but its code holds %u behind the row sizes"), rowBytes,
+                   body.Remaining() - tableBytes);
     return false;
   }
   pixels.assign(pixelBytes, 0);

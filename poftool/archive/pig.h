@@ -43,6 +43,7 @@ struct PigFile {
 // file that fits neither layout.
 bool ReadPig(const uint8_t* data, uint32_t size, PigFile& pig, std::string& error);
 
+// The layout's name for messages, in the user's language.
 const char* PigLayoutName(PigLayout layout);
 
 // Decodes one bitmap of the PIG in `data` into `pixels`: width x height

@@ -6,6 +6,8 @@
 #include "dll/common/file_bytes.h"
 #include "dll/common/checked_size.h"
 #include "dll/pof/bytecode_walk.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -16,7 +18,6 @@ const size_t kMaxTextureNameLength = kPofTextureNameCapacity - 1;
 const size_t kMaxTableCount = 32767;  // the count fields are int16
 
 std::string IdOf(const PofChunk& chunk) { return std::string(chunk.id, 4); }
-std::string At(uint32_t offset) { return " at byte " + std::to_string(offset); }
 uint32_t EndOf(const PofSpan& s) { return s.offset + s.size; }  // inside the file: never wraps
 
 bool GunsHaveDirections(int16_t version) { return version >= 7; }
@@ -44,8 +45,8 @@ class PofFileReader : public PofVisitor {
     chunk_ = chunk;
     const std::string id = IdOf(chunk);
     if (static_cast<uint32_t>(chunk.length) > chunk.content.size) {
-      Fail("the " + id + " chunk" + At(chunk.offset) + " runs past the end of the file (" +
-           std::to_string(chunk.length) + " bytes, " + std::to_string(chunk.content.size) + " there)");
+      Fail(Format(_("the %s chunk at byte %u runs past the end of the file (%d bytes, %u there)"), id, chunk.offset,
+                  chunk.length, chunk.content.size));
       return;
     }
     if (IsPofChunk(chunk, "OHDR")) {
@@ -68,8 +69,8 @@ class PofFileReader : public PofVisitor {
 
   void ObjectHeader(const PofObjectHeader& header) override {
     if (header.submodelCount < 0 || static_cast<uint32_t>(header.submodelCount) > kPofMaxSubmodels)
-      Fail("the OHDR chunk" + At(chunk_.offset) + " counts " + std::to_string(header.submodelCount) +
-           " submodels (0 to " + std::to_string(kPofMaxSubmodels) + " fit the game's table)");
+      Fail(Format(_("the OHDR chunk at byte %u counts %d submodels (0 to %u fit the game's table)"), chunk_.offset,
+                  header.submodelCount, kPofMaxSubmodels));
     count_ = header.submodelCount;
     model_.radius = header.radius;
     model_.min = header.min;
@@ -78,12 +79,12 @@ class PofFileReader : public PofVisitor {
 
   void Submodel(const PofSubmodelFields& s) override {
     if (s.number < 0 || static_cast<uint32_t>(s.number) >= kPofMaxSubmodels) {
-      Fail("the SOBJ chunk" + At(chunk_.offset) + " is numbered " + std::to_string(s.number) + " (0 to " +
-           std::to_string(kPofMaxSubmodels - 1) + " fit the game's table)");
+      Fail(Format(_("the SOBJ chunk at byte %u is numbered %d (0 to %u fit the game's table)"), chunk_.offset, s.number,
+                  kPofMaxSubmodels - 1));
       return;
     }
     const size_t n = static_cast<size_t>(s.number);
-    if (submodelSeen_[n]) Fail("a second SOBJ chunk numbered " + std::to_string(n) + At(chunk_.offset));
+    if (submodelSeen_[n]) Fail(Format(_("a second SOBJ chunk numbered %u at byte %u"), n, chunk_.offset));
     submodelSeen_[n] = true;
     PofSubmodel& entry = submodels_[n];
     entry.parent = s.parent;
@@ -95,14 +96,14 @@ class PofFileReader : public PofVisitor {
   }
 
   void TextureCount(int16_t count) override {
-    if (count < 0) Fail("the TXTR chunk" + At(chunk_.offset) + " counts " + std::to_string(count) + " names");
+    if (count < 0) Fail(Format(_("the TXTR chunk at byte %u counts %d names"), chunk_.offset, count));
     table_.count = count < 0 ? 0 : static_cast<uint32_t>(count);
   }
 
   bool TextureName(uint32_t, uint32_t, const char* name, PofSpan bytes) override {
     table_.end = EndOf(bytes) + 1;
     if (table_.end > EndOf(table_.chunk.content))
-      Fail("the names of the TXTR chunk" + At(table_.chunk.offset) + " run past its end");
+      Fail(Format(_("the names of the TXTR chunk at byte %u run past its end"), table_.chunk.offset));
     ++table_.read;
     model_.textures.push_back(name);
     return error_.empty();
@@ -116,10 +117,9 @@ class PofFileReader : public PofVisitor {
     if (!error_.empty()) return;
     for (size_t i = 0; i < kPofMaxSubmodels; ++i) {
       if (i < static_cast<size_t>(count_) && !submodelSeen_[i])
-        return Fail("the OHDR counts " + std::to_string(count_) + " submodels, but no SOBJ is numbered " +
-                    std::to_string(i));
+        return Fail(Format(_("the OHDR counts %d submodels, but no SOBJ is numbered %u"), count_, i));
       if (i >= static_cast<size_t>(count_) && submodelSeen_[i])
-        return Fail("SOBJ number " + std::to_string(i) + " is beyond the OHDR's count of " + std::to_string(count_));
+        return Fail(Format(_("SOBJ number %u is beyond the OHDR's count of %d"), i, count_));
     }
     model_.submodels.assign(submodels_, submodels_ + count_);
     if (gunsSeen_) ReadGuns();
@@ -136,7 +136,7 @@ class PofFileReader : public PofVisitor {
   };
 
   void Once(bool& seen, const PofChunk& chunk) {
-    if (seen) Fail("a second " + IdOf(chunk) + " chunk" + At(chunk.offset));
+    if (seen) Fail(Format(_("a second %s chunk at byte %u"), IdOf(chunk), chunk.offset));
     seen = true;
   }
 
@@ -145,19 +145,21 @@ class PofFileReader : public PofVisitor {
   void RequireFields(const PofChunk& chunk, uint32_t used) {
     bool fits = model_.version > 7 ? chunk.content.size >= used : chunk.content.size == used;
     if (fits) return;
-    Fail("the " + IdOf(chunk) + " chunk" + At(chunk.offset) + " holds " + std::to_string(chunk.content.size) +
-         " bytes for " + std::to_string(used) + " bytes of fields" +
-         (model_.version > 7 ? "" : " (version " + std::to_string(model_.version) + " wants them exactly)"));
+    if (model_.version > 7)
+      Fail(Format(_("the %s chunk at byte %u holds %u bytes for %u bytes of fields"), IdOf(chunk), chunk.offset,
+                  chunk.content.size, used));
+    else
+      Fail(Format(_("the %s chunk at byte %u holds %u bytes for %u bytes of fields (version %d wants them exactly)"),
+                  IdOf(chunk), chunk.offset, chunk.content.size, used, model_.version));
   }
 
   void FinishTextureTable() {
     if (!table_.open) return;
     table_.open = false;
-    const std::string where = " of the TXTR chunk" + At(table_.chunk.offset);
     if (table_.chunk.content.size < 2)
-      Fail("the TXTR chunk" + At(table_.chunk.offset) + " holds no count");
+      Fail(Format(_("the TXTR chunk at byte %u holds no count"), table_.chunk.offset));
     else if (table_.read < table_.count)
-      Fail("name " + std::to_string(table_.read) + where + " has no closing zero");
+      Fail(Format(_("name %u of the TXTR chunk at byte %u has no closing zero"), table_.read, table_.chunk.offset));
     else if (model_.version <= 7 && table_.end != EndOf(table_.chunk.content))
       RequireFields(table_.chunk, table_.end - table_.chunk.content.offset);
   }
@@ -165,15 +167,15 @@ class PofFileReader : public PofVisitor {
   // The chunk's bytes, as far as its fields reach.
   bool Fields(const PofSpan& content, uint64_t count, uint32_t each, uint32_t head, const char* id, ByteReader& r) {
     size_t bytes = 0;
-    const std::string where = std::string(id) + " chunk";
     if (!CheckedMulAdd(count, each, head, content.size, bytes)) {
-      Fail("the " + where + " holds " + std::to_string(content.size) + " bytes, too few for its " +
-           std::to_string(count) + (std::strcmp(id, "GUNS") == 0 ? " guns" : " angle triples"));
+      Fail(Format(std::strcmp(id, "GUNS") == 0 ? _("the %s chunk holds %u bytes, too few for its %u guns")
+                                               : _("the %s chunk holds %u bytes, too few for its %u angle triples"),
+                  id, content.size, count));
       return false;
     }
     if (model_.version <= 7 && bytes != content.size) {
-      Fail("the " + where + " holds " + std::to_string(content.size) + " bytes for " + std::to_string(bytes) +
-           " bytes of fields (version " + std::to_string(model_.version) + " wants them exactly)");
+      Fail(Format(_("the %s chunk holds %u bytes for %u bytes of fields (version %d wants them exactly)"), id,
+                  content.size, bytes, model_.version));
       return false;
     }
     r = ByteReader(data_ + content.offset, content.size);
@@ -184,8 +186,8 @@ class PofFileReader : public PofVisitor {
   void ReadGuns() {
     ByteReader r(data_ + guns_.offset, guns_.size);
     int32_t count = 0;
-    if (!r.ReadInt32(count)) return Fail("the GUNS chunk holds no count of guns");
-    if (count < 0) return Fail("the GUNS chunk counts " + std::to_string(count) + " guns");
+    if (!r.ReadInt32(count)) return Fail(_("the GUNS chunk holds no count of guns"));
+    if (count < 0) return Fail(Format(_("the GUNS chunk counts %d guns"), count));
     const bool directions = GunsHaveDirections(model_.version);
     ByteReader fields;
     if (!Fields(guns_, static_cast<uint32_t>(count), directions ? kGunBytes : kGunBytesVersion6, 4, "GUNS", fields))
@@ -203,8 +205,8 @@ class PofFileReader : public PofVisitor {
   void ReadAnimation() {
     ByteReader r(data_ + animation_.offset, animation_.size);
     int16_t states = 0;
-    if (!r.ReadInt16(states)) return Fail("the ANIM chunk holds no count of states");
-    if (states < 0) return Fail("the ANIM chunk counts " + std::to_string(states) + " states");
+    if (!r.ReadInt16(states)) return Fail(_("the ANIM chunk holds no count of states"));
+    if (states < 0) return Fail(Format(_("the ANIM chunk counts %d states"), states));
     const uint64_t triples = static_cast<uint64_t>(states) * static_cast<uint64_t>(count_);
     ByteReader fields;
     if (!Fields(animation_, triples, kAngleTripleBytes, 2, "ANIM", fields)) return;
@@ -274,39 +276,34 @@ std::string CheckTree(const std::vector<PofSubmodel>& submodels, size_t bytecode
   const size_t n = submodels.size();
   for (size_t i = 0; i < n; ++i) {
     const PofSubmodel& s = submodels[i];
-    const std::string which = "submodel " + std::to_string(i);
     if (s.parent != -1 && (s.parent < 0 || static_cast<size_t>(s.parent) >= n || static_cast<size_t>(s.parent) == i))
-      return which + " has parent " + std::to_string(s.parent) + " (-1 or another of the " + std::to_string(n) +
-             " submodels)";
+      return Format(_("submodel %u has parent %d (-1 or another of the %u submodels)"), i, s.parent, n);
     if (s.codeOffset < 0 || static_cast<size_t>(s.codeOffset) >= bytecodeSize)
-      return which + " starts at byte " + std::to_string(s.codeOffset) + " of a bytecode of " +
-             std::to_string(bytecodeSize) + " bytes";
+      return Format(_("submodel %u starts at byte %d of a bytecode of %u bytes"), i, s.codeOffset, bytecodeSize);
   }
   // Every parent is one of the submodels now; a chain of parents longer
   // than the submodels goes round in a circle.
   for (size_t i = 0; i < n; ++i) {
     size_t steps = 0;
     for (int16_t p = submodels[i].parent; p != -1; p = submodels[static_cast<size_t>(p)].parent)
-      if (++steps > n) return "submodel " + std::to_string(i) + " is its own ancestor";
+      if (++steps > n) return Format(_("submodel %u is its own ancestor"), i);
   }
   return "";
 }
 
 std::string CheckGuns(const PofFile& model) {
-  if (!model.hasGuns && !model.guns.empty()) return "guns without a GUNS chunk (hasGuns is false)";
-  if (model.guns.size() > kMaxTableCount) return std::to_string(model.guns.size()) + " guns are too many";
+  if (!model.hasGuns && !model.guns.empty()) return _("guns without a GUNS chunk (hasGuns is false)");
+  if (model.guns.size() > kMaxTableCount) return Format(_("%u guns are too many"), model.guns.size());
   std::vector<bool> seen(model.guns.size(), false);
   for (const PofGun& gun : model.guns) {
-    const std::string which = "gun " + std::to_string(gun.id);
     if (gun.id < 0 || static_cast<size_t>(gun.id) >= model.guns.size() || seen[static_cast<size_t>(gun.id)])
-      return which + " is not one of the numbers 0 to " + std::to_string(model.guns.size() - 1) + ", each once";
+      return Format(_("gun %d is not one of the numbers 0 to %u, each once"), gun.id, model.guns.size() - 1);
     seen[static_cast<size_t>(gun.id)] = true;
     if (gun.submodel < 0 || static_cast<size_t>(gun.submodel) >= model.submodels.size())
-      return which + " sits on submodel " + std::to_string(gun.submodel) + " of " +
-             std::to_string(model.submodels.size());
+      return Format(_("gun %d sits on submodel %d of %u"), gun.id, gun.submodel, model.submodels.size());
     const PofVector& d = gun.direction;
     if (!GunsHaveDirections(model.version) && (d.x != 0 || d.y != 0 || d.z != 0))
-      return which + " has a direction, which version " + std::to_string(model.version) + " files do not hold";
+      return Format(_("gun %d has a direction, which version %d files do not hold"), gun.id, model.version);
   }
   return "";
 }
@@ -316,9 +313,9 @@ std::string CheckGuns(const PofFile& model) {
 std::string NotAModelReason(const PofParse& parse) {
   switch (parse.status) {
     case kPofNotPof:
-      return "not a model (.pof) file";
+      return _("not a model (.pof) file");
     case kPofBadVersion:
-      return "a model of version " + std::to_string(parse.version) + ", which the plug-in does not read (only 6 to 8)";
+      return Format(_("a model of version %d, which the plug-in does not read (only 6 to 8)"), parse.version);
     default:
       return "";
   }
@@ -331,11 +328,11 @@ bool ReadPofFile(const uint8_t* data, uint32_t size, PofFile& model, std::string
   error = NotAModelReason(parse);
   if (!error.empty()) return false;
   if (parse.walkEnd == kPofWalkCutHeader)
-    reader.Fail("the file ends inside the chunk header" + At(parse.walkOffset));
+    reader.Fail(Format(_("the file ends inside the chunk header at byte %u"), parse.walkOffset));
   else if (parse.walkEnd == kPofWalkNegativeLength)
-    reader.Fail("the chunk" + At(parse.walkOffset) + " has a negative length");
+    reader.Fail(Format(_("the chunk at byte %u has a negative length"), parse.walkOffset));
   reader.Finish();
-  if (reader.Error().empty() && parse.status == kPofNoBytecode) reader.Fail("no IDTA chunk (the model's bytecode)");
+  if (reader.Error().empty() && parse.status == kPofNoBytecode) reader.Fail(_("no IDTA chunk (the model's bytecode)"));
   error = reader.Error();
   if (error.empty()) error = CheckPofFile(model);
   if (error.empty()) return true;
@@ -344,27 +341,29 @@ bool ReadPofFile(const uint8_t* data, uint32_t size, PofFile& model, std::string
 }
 
 std::string CheckPofFile(const PofFile& model) {
-  if (model.version < 6 || model.version > 8)
-    return "version " + std::to_string(model.version) + " (the plug-in reads 6 to 8)";
+  if (model.version < 6 || model.version > 8) return Format(_("version %d (the plug-in reads 6 to 8)"), model.version);
   if (model.submodels.size() > kPofMaxSubmodels)
-    return std::to_string(model.submodels.size()) + " submodels (the game's table holds " +
-           std::to_string(kPofMaxSubmodels) + ")";
+    return Format(_("%u submodels (the game's table holds %u)"), model.submodels.size(), kPofMaxSubmodels);
   std::string problem = CheckTree(model.submodels, model.bytecode.size());
   if (!problem.empty()) return problem;
   problem = CheckGuns(model);
   if (!problem.empty()) return problem;
-  if (!model.hasAnimation && !model.animation.empty()) return "animation states without an ANIM chunk";
-  if (model.animation.size() > kMaxTableCount) return std::to_string(model.animation.size()) + " animation states";
+  if (!model.hasAnimation && !model.animation.empty()) return _("animation states without an ANIM chunk");
+  if (model.animation.size() > kMaxTableCount)
+    return Format(TranslatePlural("%u animation states", "%u animation states", model.animation.size()),
+                  model.animation.size());
   for (size_t s = 0; s < model.animation.size(); ++s)
     if (model.animation[s].size() != model.submodels.size())
-      return "animation state " + std::to_string(s) + " turns " + std::to_string(model.animation[s].size()) +
-             " submodels of " + std::to_string(model.submodels.size());
-  if (model.textures.size() > kMaxTableCount) return std::to_string(model.textures.size()) + " texture names";
+      return Format(_("animation state %u turns %u submodels of %u"), s, model.animation[s].size(),
+                    model.submodels.size());
+  if (model.textures.size() > kMaxTableCount)
+    return Format(TranslatePlural("%u texture names", "%u texture names", model.textures.size()),
+                  model.textures.size());
   for (const std::string& name : model.textures)
     if (name.size() > kMaxTextureNameLength || name.find('\0') != std::string::npos)
-      return "a texture name of " + std::to_string(name.size()) + " characters (at most " +
-             std::to_string(kMaxTextureNameLength) + ", none of them a zero byte)";
-  if (model.bytecode.size() > kMaxInputFileBytes) return "a bytecode larger than the plug-in reads";
+      return Format(_("a texture name of %u characters (at most %u, none of them a zero byte)"), name.size(),
+                    kMaxTextureNameLength);
+  if (model.bytecode.size() > kMaxInputFileBytes) return _("a bytecode larger than the plug-in reads");
   return "";
 }
 
@@ -452,7 +451,7 @@ bool WritePofFile(const PofFile& model, std::vector<uint8_t>& file, std::string&
   w.EndChunk(at, false);
 
   if (file.size() > kMaxInputFileBytes) {
-    error = "a file of " + std::to_string(file.size()) + " bytes, larger than the plug-in reads";
+    error = Format(_("a file of %u bytes, larger than the plug-in reads"), file.size());
     file.clear();
     return false;
   }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "dll/common/byte_reader.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 void DecodeRleRow(const uint8_t* code, uint32_t codeBytes, uint8_t* row, uint32_t width) {
   ByteReader in(code, codeBytes);
@@ -29,7 +31,7 @@ bool DecodeRleBitmap(const uint8_t* body, uint32_t bodyBytes, uint32_t width, ui
   ByteReader sizes;
   uint64_t tableBytes = static_cast<uint64_t>(height) * (bigRowSizes ? 2 : 1);
   if (tableBytes > in.Remaining() || !in.Sub(static_cast<uint32_t>(tableBytes), sizes)) {
-    error = "its " + std::to_string(height) + " row sizes run past its " + std::to_string(bodyBytes) + " bytes";
+    error = Format(_("its %u row sizes run past its %u bytes"), height, bodyBytes);
     return false;
   }
   for (uint32_t y = 0; y < height; ++y) {
@@ -45,7 +47,7 @@ bool DecodeRleBitmap(const uint8_t* body, uint32_t bodyBytes, uint32_t width, ui
     }
     ByteReader row;
     if (!in.Sub(rowBytes, row)) {
-      error = "row " + std::to_string(y) + " of " + std::to_string(rowBytes) + " bytes runs past its data";
+      error = Format(_("row %u of %u bytes runs past its data"), y, rowBytes);
       return false;
     }
     DecodeRleRow(row.data, row.size, pixels + static_cast<size_t>(y) * width, width);

@@ -67,6 +67,20 @@ run(ru 2 ${POFTOOL} render x.pof -o)
 expect("Russian missing value" "${err}" "^poftool: --output: не хватает значения \\(нужно: 1, тип ТЕКСТ:[^)]+\\)\n")
 run(ru 2 ${POFTOOL} list --lang de)
 expect("a language poftool lacks" "${err}" "^poftool: --lang: de: у poftool нет такого языка\n")
+# The archive readers' own errors, their values in the Russian sentence.
+file(WRITE ${WORK}/cut.hog "DHFabc")
+file(WRITE ${WORK}/long.hog "DHFrobot.pofxxxxabcd")
+file(WRITE ${WORK}/odd.ham "HAM!abcd")
+run(ru 1 ${POFTOOL} list cut.hog)
+expect("Russian HOG cut short" "${err}" "^poftool: cut\\.hog: архив обрывается на заголовке файла 1 \\(байт 3\\)\n$")
+run(ru 1 ${POFTOOL} list long.hog)
+expect("Russian HOG entry" "${err}"
+  "^poftool: long\\.hog: файл 1 \\(«robot\\.pofxxxx»\\) занимает, по его заголовку, байтов: 1684234849, а в архиве осталось только 0\n$")
+run(ru 1 ${POFTOOL} list odd.ham)
+expect("Russian HAM version" "${err}" "^poftool: odd\\.ham: файл HAM версии 1684234849 \\(известны версии 2 и 3\\)\n$")
+run(C 1 ${POFTOOL} list long.hog)
+expect("English HOG entry" "${err}"
+  "^poftool: long\\.hog: entry 1 \\(\"robot\\.pofxxxx\"\\) claims 1684234849 bytes, but only 0 remain in the archive\n$")
 
 run(C 0 ${POFTOOL} --help)
 expect("English --help" "${out}" "${english_help}")
