@@ -89,7 +89,8 @@ bool ImportModel(const PluginApi& api, const std::string& modelPath, const std::
   if (out.loaded) {
     NoteMissingTextures(out);
   } else {
-    // What the box showed, as Unicode: its path is the ANSI one.
+    // What the box showed, as Unicode: its path is the ANSI one. English, as
+    // the gallery page shows it; ImportScene reports its own words.
     out.failure =
         out.outcome.messageBoxes.empty() ? std::string("the import failed") : out.outcome.messageBoxes[0].shownText;
   }
