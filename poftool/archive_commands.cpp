@@ -2,19 +2,23 @@
 // that the plug-in imports a model from.
 #include <CLI/CLI.hpp>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "poftool/archive/hog.h"
 #include "poftool/archive/game_model_file.h"
+#include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
 #include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
 #include "poftool/commands.h"
 #include "poftool/game_data_files.h"
+#include "poftool/i18n/console.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "poftool/input_files.h"
 #include "poftool/model_textures.h"
 #include "poftool/output_files.h"
@@ -27,7 +31,20 @@ namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + Shown(s) + "\""; }
 
-void PrintWritten(const std::string& path) { std::printf("%s\n", path.c_str()); }
+void PrintWritten(const std::string& path) { WriteLine(OutputStream::kOut, path); }
+
+// A line of data as printf makes it, byte for byte (widths count bytes).
+__attribute__((format(printf, 1, 2))) void PrintDataLine(const char* format, ...) {
+  va_list args, copy;
+  va_start(args, format);
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(&line[0], line.size() + 1, format, args);
+  va_end(args);
+  WriteLine(OutputStream::kOut, line);
+}
 
 // ---- list ----
 
@@ -38,7 +55,7 @@ struct ListCommand {
   bool bitmaps = false;
 };
 
-const char kHamIsABase[] = "a HAM is a base itself: --ham gives the base of an add-on HAM or HXM";
+const char kHamIsABase[] = N_("a HAM is a base itself: --ham gives the base of an add-on HAM or HXM");
 
 // The usage errors of options that do not fit the file given.
 [[noreturn]] void WrongFile(const std::string& file, const std::string& what) {
@@ -48,18 +65,20 @@ const char kHamIsABase[] = "a HAM is a base itself: --ham gives the base of an a
 // list and extract take --hxm over ARCHIVE itself when that is a HAM
 // (`poftool extract DESCENT2.HAM --hxm MISSION.HXM`); every other file
 // needs --ham for it.
-void AllowOverlaysOfArchive(CLI::App& command) { command.get_option("--hxm")->remove_needs(command.get_option("--ham")); }
+void AllowOverlaysOfArchive(CLI::App& command) {
+  command.get_option("--hxm")->remove_needs(command.get_option("--ham"));
+}
 void CheckOverlayBase(const std::string& archive, GameFileKind kind, const std::string& ham,
                       const std::vector<std::string>& hxm) {
   if (!hxm.empty() && ham.empty() && kind != kGameFileHam)
-    WrongFile(archive, "--hxm requires --ham, or a HAM as the file to read");
+    WrongFile(archive, _("--hxm requires --ham, or a HAM as the file to read"));
 }
 
 void ListBitmaps(const PigFile& pig) {
   for (const PigBitmap& b : pig.bitmaps) {
     std::string frame = b.animated ? std::to_string(b.frame) : "-";
-    std::printf("%-8s %5s %4u x %-4u %s\n", Shown(b.name).c_str(), frame.c_str(), static_cast<unsigned>(b.width),
-                static_cast<unsigned>(b.height), (b.flags & kPigFlagRle) ? "rle" : "raw");
+    PrintDataLine("%-8s %5s %4u x %-4u %s", Shown(b.name).c_str(), frame.c_str(), static_cast<unsigned>(b.width),
+                  static_cast<unsigned>(b.height), (b.flags & kPigFlagRle) ? "rle" : "raw");
   }
 }
 
@@ -70,9 +89,9 @@ void ListGameModels(const GameData& data, const std::vector<GameModel>& models) 
     const PolygonModel& p = data.models[static_cast<size_t>(m.number)];
     std::string roles;
     for (const ModelRole& r : m.roles) roles += (roles.empty() ? "" : ", ") + ModelRoleText(r);
-    std::printf("%4d %-28s %2d %3u %7d  %s\n", static_cast<int>(m.number), (m.name + ".pof").c_str(),
-                static_cast<int>(p.submodelCount), static_cast<unsigned>(p.textureCount),
-                static_cast<int>(p.bytecodeSize), roles.empty() ? "used by nothing" : roles.c_str());
+    PrintDataLine("%4d %-28s %2d %3u %7d  %s", static_cast<int>(m.number), (m.name + ".pof").c_str(),
+                  static_cast<int>(p.submodelCount), static_cast<unsigned>(p.textureCount),
+                  static_cast<int>(p.bytecodeSize), roles.empty() ? "used by nothing" : roles.c_str());
   }
 }
 
@@ -101,15 +120,16 @@ int RunList(const ListCommand& c) {
   if (!ReadCommandFile(c.archive, file, pig, kind)) return kExitFailure;
   std::string error;
   const bool isPig = kind == kGameFileBitmapPig || kind == kGameFileRegisteredPig;
-  if (c.bitmaps && !isPig && kind != kGameFileUnknown) WrongFile(c.archive, "--bitmaps lists the bitmaps of a PIG file");
+  if (c.bitmaps && !isPig && kind != kGameFileUnknown)
+    WrongFile(c.archive, _("--bitmaps lists the bitmaps of a PIG file"));
   if ((!c.ham.empty() || !c.hxm.empty()) && kind != kGameFileHam && kind != kGameFileOverlay)
-    WrongFile(c.archive, "--ham and --hxm go with a HAM, add-on HAM or HXM file");
-  if (kind == kGameFileHam && !c.ham.empty()) WrongFile(c.archive, kHamIsABase);
+    WrongFile(c.archive, _("--ham and --hxm go with a HAM, add-on HAM or HXM file"));
+  if (kind == kGameFileHam && !c.ham.empty()) WrongFile(c.archive, Translate(kHamIsABase));
   CheckOverlayBase(c.archive, kind, c.ham, c.hxm);
   if (kind == kGameFileHog) {
     std::vector<HogEntry> entries;
     bool whole = ReadHog(file.Data(), file.Size(), entries, error);
-    for (const HogEntry& e : entries) std::printf("%-13s %10u\n", Shown(e.name).c_str(), static_cast<unsigned>(e.size));
+    for (const HogEntry& e : entries) PrintDataLine("%-13s %10u", Shown(e.name).c_str(), static_cast<unsigned>(e.size));
     if (!whole) {
       ReportError(c.archive, error);
       return kExitFailure;
@@ -126,7 +146,7 @@ int RunList(const ListCommand& c) {
   std::string errorFile;
   if (!ReadModelsOfFile(file, c.ham, c.hxm, data, models, errorFile, error)) {
     ReportError(errorFile, kind == kGameFileRegisteredPig && errorFile == c.archive
-                               ? error + " (--bitmaps lists its bitmaps)"
+                               ? Format(_("%s (--bitmaps lists its bitmaps)"), error)
                                : error);
     return kExitFailure;
   }
@@ -183,7 +203,7 @@ int ExtractHogEntries(const ExtractCommand& c, const InputFile& file) {
     if (!asked) continue;
     std::string why;
     if (!IsPlainFileName(e.name, why)) {
-      ReportError(c.archive, "entry " + Quoted(e.name) + " refused as a file name: it " + why);
+      ReportError(c.archive, Format(_("entry %s refused as a file name: it %s"), Quoted(e.name), why));
       exitCode = kExitFailure;
       continue;
     }
@@ -191,8 +211,8 @@ int ExtractHogEntries(const ExtractCommand& c, const InputFile& file) {
     for (const HogEntry* d : wanted) again = again || SameNameIgnoringCase(d->name, e.name);
     if (again) {
       // The game opens the first entry of a name.
-      ReportError(c.archive,
-                  "a second entry " + Quoted(e.name) + ", which the game never reads (it opens the first of a name)");
+      ReportError(c.archive, Format(_("a second entry %s, which the game never reads (it opens the first of a name)"),
+                                    Quoted(e.name)));
       exitCode = kExitFailure;
       continue;
     }
@@ -200,7 +220,7 @@ int ExtractHogEntries(const ExtractCommand& c, const InputFile& file) {
   }
   for (size_t i = 0; i < c.patterns.size(); ++i) {
     if (matched[i]) continue;
-    ReportError(c.archive, "no entry matches " + Quoted(c.patterns[i]));
+    ReportError(c.archive, Format(_("no entry matches %s"), Quoted(c.patterns[i])));
     exitCode = kExitFailure;
   }
   if (exitCode != kExitSuccess) return exitCode;
@@ -219,19 +239,20 @@ int ExtractHogEntries(const ExtractCommand& c, const InputFile& file) {
 void CheckExtractOptions(const ExtractCommand& c, GameFileKind kind) {
   if (kind == kGameFileRegisteredPig) {
     if (!c.pig.empty() || !c.ham.empty() || !c.hxm.empty())
-      WrongFile(c.archive, "a registered Descent 1 PIG holds its models' textures itself: give no --pig, --ham or --hxm");
+      WrongFile(c.archive,
+                _("a registered Descent 1 PIG holds its models' textures itself: give no --pig, --ham or --hxm"));
     return;
   }
   if (!c.palette.empty() || !c.hog.empty())
-    WrongFile(c.archive, "--palette and --hog give the flat colours of a registered Descent 1 PIG's models; those of "
-                         "Descent 2 are colours already");
-  if (kind == kGameFileHam && !c.ham.empty()) WrongFile(c.archive, kHamIsABase);
+    WrongFile(c.archive, _("--palette and --hog give the flat colours of a registered Descent 1 PIG's models; those "
+                           "of Descent 2 are colours already"));
+  if (kind == kGameFileHam && !c.ham.empty()) WrongFile(c.archive, Translate(kHamIsABase));
   CheckOverlayBase(c.archive, kind, c.ham, c.hxm);
   if (kind == kGameFileOverlay && c.ham.empty())
-    WrongFile(c.archive, "an add-on HAM or HXM goes over its base: give that with --ham (DESCENT2.HAM)");
+    WrongFile(c.archive, _("an add-on HAM or HXM goes over its base: give that with --ham (DESCENT2.HAM)"));
   if (c.pig.empty())
-    WrongFile(c.archive, "its models' textures are the bitmaps of the game's PIG: give that with --pig (GROUPA.PIG; "
-                         "the demo's D2DEMO.PIG)");
+    WrongFile(c.archive, _("its models' textures are the bitmaps of the game's PIG: give that with --pig (GROUPA.PIG; "
+                           "the demo's D2DEMO.PIG)"));
 }
 
 int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKind kind, const PigFile& ownPig) {
@@ -255,7 +276,7 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
       return kExitFailure;
     }
     const std::string mismatch =
-        PigMismatch(pig, c.archive, kind == kGameFileHam ? "a Descent 2 HAM" : "a Descent 2 add-on HAM or HXM");
+        PigMismatch(pig, c.archive, kind == kGameFileHam ? _("a Descent 2 HAM") : _("a Descent 2 add-on HAM or HXM"));
     if (!mismatch.empty()) {
       ReportError(c.pig, mismatch);
       return kExitFailure;
@@ -293,20 +314,20 @@ int ExtractGameModels(const ExtractCommand& c, const InputFile& file, GameFileKi
       ReportError(c.archive, GameModelText(m) + ": " + made.back().error);
   }
   if (!needPalette.empty()) {
-    ReportError(c.archive, std::string(kFlatColoursNeedAPalette) + " (" + needPalette + ")");
+    ReportError(c.archive, Format("%s (%s)", Translate(kFlatColoursNeedAPalette), needPalette));
     return kExitFailure;
   }
   if (broken) {
-    ReportError(c.archive, "no model written");
+    ReportError(c.archive, _("no model written"));
     return kExitFailure;
   }
   int exitCode = kExitSuccess;
   for (size_t i = 0; i < c.patterns.size(); ++i) {
     if (matched[i]) continue;
-    ReportError(c.archive, "no model matches " + Quoted(c.patterns[i]));
+    ReportError(c.archive, Format(_("no model matches %s"), Quoted(c.patterns[i])));
     exitCode = kExitFailure;
   }
-  if (c.patterns.empty() && made.empty()) ReportError(c.archive, "holds no model");
+  if (c.patterns.empty() && made.empty()) ReportError(c.archive, _("holds no model"));
   if (made.empty() || exitCode != kExitSuccess) return exitCode;
   OutputRun run;
   if (!BeginOutputRun(c.folder, c.force, run, error)) {
@@ -337,7 +358,7 @@ int RunExtract(const ExtractCommand& c) {
   std::string error;
   if (kind == kGameFileHog) {
     if (!c.pig.empty() || !c.ham.empty() || !c.hxm.empty() || !c.palette.empty() || !c.hog.empty())
-      WrongFile(c.archive, "a HOG archive's entries need no --pig, --ham, --hxm, --palette or --hog");
+      WrongFile(c.archive, _("a HOG archive's entries need no --pig, --ham, --hxm, --palette or --hog"));
     return ExtractHogEntries(c, file);
   }
   if (kind == kGameFileBitmapPig || kind == kGameFileUnknown) {
@@ -370,7 +391,7 @@ void AddOnce(std::vector<std::string>& names, const std::string& name) {
 
 int RunTextures(const TexturesCommand& c) {
   if (c.names.empty() == c.model.empty())
-    throw CLI::ValidationError("textures", "name the bitmaps, or give a model with --for, not both");
+    throw CLI::ValidationError("textures", _("name the bitmaps, or give a model with --for, not both"));
   InputFile pigFile, paletteFile;
   PigFile pig;
   Palette palette;
@@ -412,9 +433,13 @@ int RunTextures(const TexturesCommand& c) {
       // A model name where no game data was given: say where the game
       // keeps its models.
       if (!game.has && pig.layout == kPigDescent2)
-        error += "; the models of Descent 2 are in its HAM: give that with --ham (DESCENT2.HAM; the demo's D2DEMO.HAM)";
+        error = Format(_("%s; the models of Descent 2 are in its HAM: give that with --ham (DESCENT2.HAM; the demo's "
+                         "D2DEMO.HAM)"),
+                       error);
       else if (!game.has && pig.layout == kPigDescent1Shareware)
-        error += "; the shareware's models are .pof entries of its HOG: poftool extract DESCENT.HOG writes them";
+        error = Format(_("%s; the shareware's models are .pof entries of its HOG: poftool extract DESCENT.HOG writes "
+                         "them"),
+                       error);
       ReportError(c.model, error);
       return kExitFailure;
     }
@@ -446,7 +471,7 @@ int RunTextures(const TexturesCommand& c) {
       if (!c.model.empty()) {
         missing += (missing.empty() ? "" : " ") + Shown(name);
       } else {
-        ReportError(c.pig, "no bitmap " + Quoted(name));
+        ReportError(c.pig, Format(_("no bitmap %s"), Quoted(name)));
         exitCode = kExitFailure;
       }
       continue;
@@ -460,7 +485,7 @@ int RunTextures(const TexturesCommand& c) {
   for (const std::string& w : written) PrintWritten(w);
   // For a model these are not failures: the plug-in shows its placeholder.
   if (!missing.empty())
-    ReportError(modelShown, "not in " + c.pig + ", so the plug-in shows its placeholder for: " + missing);
+    ReportError(modelShown, Format(_("not in %s, so the plug-in shows its placeholder for: %s"), c.pig, missing));
   return kExitSuccess;
 }
 
@@ -483,14 +508,15 @@ void ReportPrepared(const PreparedModel& m, const std::string& pigPath, bool run
   if (!m.missingTextures.empty()) {
     std::string names;
     for (const std::string& n : m.missingTextures) names += (names.empty() ? "" : " ") + n;
-    ReportError(Shown(m.name), Shown("not in " + pigPath + ", so the plug-in shows its placeholder for: " + names));
+    ReportError(Shown(m.name),
+                Shown(Format(_("not in %s, so the plug-in shows its placeholder for: %s"), pigPath, names)));
   }
   ReportWarningsAndProblems(m);
 }
 
 int RunPrepare(const PrepareCommand& c) {
   if (c.all == !c.model.empty())
-    throw CLI::ValidationError("prepare", "name one MODEL, or give --all for every model of the HOG");
+    throw CLI::ValidationError("prepare", _("name one MODEL, or give --all for every model of the HOG"));
   std::string errorFile, error;
   if (c.all) {
     std::vector<PreparedModel> models;
@@ -503,9 +529,12 @@ int RunPrepare(const PrepareCommand& c) {
     }
     if (!ok && failed == 0) ReportError(errorFile, error);
     if (failed > 0)
-      ReportError(folder, std::to_string(failed) + " of " + std::to_string(models.size()) +
-                              " models cannot be prepared, so none is written");
-    if (ok && models.empty()) ReportError(c.options.hogPath, "holds no model (.pof)");
+      // TRANSLATORS: the form is that of the second number, all the models.
+      ReportError(folder,
+                  Format(TranslatePlural("%d of %d models cannot be prepared, so none is written",
+                                         "%d of %d models cannot be prepared, so none is written", models.size()),
+                         failed, models.size()));
+    if (ok && models.empty()) ReportError(c.options.hogPath, _("holds no model (.pof)"));
     return ok ? kExitSuccess : kExitFailure;
   }
   std::string folder = c.folder.empty() ? ModelFolderName(NameOfPath(c.model)) : c.folder;
@@ -518,93 +547,98 @@ int RunPrepare(const PrepareCommand& c) {
 }  // namespace
 
 void AddGameDataOptions(CLI::App& command, std::string& ham, std::vector<std::string>& hxm, const std::string& what) {
-  CLI::Option* hamOption = command.add_option("--ham", ham, "the game's .ham file (" + what + ")");
+  CLI::Option* hamOption = command.add_option("--ham", ham, Format(_("the game's .ham file (%s)"), what));
   command
-      .add_option("--hxm", hxm,
-                  "an add-on HAM (D2X.HAM) or a mission's .hxm file over the HAM; more go over it in the order given")
+      .add_option(
+          "--hxm", hxm,
+          _("an add-on HAM (D2X.HAM) or a mission's .hxm file over the HAM; more go over it in the order given"))
       ->needs(hamOption);
 }
 
 void AddListCommand(CLI::App& command, int& exitCode) {
   auto list = std::make_shared<ListCommand>();
-  command.add_option("ARCHIVE", list->archive, "a .hog or .pig file, or game data: a .ham or .hxm file")->required();
-  AddGameDataOptions(command, list->ham, list->hxm, "the base of an add-on HAM or HXM, which names its models");
+  command.add_option("ARCHIVE", list->archive, _("a .hog or .pig file, or game data: a .ham or .hxm file"))->required();
+  AddGameDataOptions(command, list->ham, list->hxm, _("the base of an add-on HAM or HXM, which names its models"));
   AllowOverlaysOfArchive(command);
-  command.add_flag("--bitmaps", list->bitmaps, "a PIG's bitmaps, also of a registered Descent 1 PIG that holds models");
+  command.add_flag("--bitmaps", list->bitmaps,
+                   _("a PIG's bitmaps, also of a registered Descent 1 PIG that holds models"));
   command.footer(
-      "Game data (a HAM, add-on HAM, HXM or registered Descent 1 PIG) lists its models, one a line: number, file "
-      "name, submodels, textures, bytes of bytecode, and what uses it.\n"
-      "Examples:\n  poftool list descent.hog\n  poftool list descent2.ham\n"
-      "  poftool list mission.hxm --ham descent2.ham");
+      _("Game data (a HAM, add-on HAM, HXM or registered Descent 1 PIG) lists its models, one a line: number, file "
+        "name, submodels, textures, bytes of bytecode, and what uses it.\n"
+        "Examples:\n  poftool list descent.hog\n  poftool list descent2.ham\n"
+        "  poftool list mission.hxm --ham descent2.ham"));
   command.callback([list, &exitCode] { exitCode = RunList(*list); });
 }
 
 void AddExtractCommand(CLI::App& command, int& exitCode) {
   auto extract = std::make_shared<ExtractCommand>();
-  command.add_option("ARCHIVE", extract->archive, "the .hog file, or game data: a .ham, .hxm or registered .pig file")
+  command
+      .add_option("ARCHIVE", extract->archive, _("the .hog file, or game data: a .ham, .hxm or registered .pig file"))
       ->required();
-  command.add_option("NAME", extract->patterns,
-                     "entry or model names or wildcard patterns (* and ?), in any case; every one when none is given");
-  command.add_option("--pig", extract->pig, "the PIG whose bitmaps name a HAM's or HXM's textures (GROUPA.PIG)");
-  AddGameDataOptions(command, extract->ham, extract->hxm, "the base of an add-on HAM or HXM");
+  command.add_option(
+      "NAME", extract->patterns,
+      _("entry or model names or wildcard patterns (* and ?), in any case; every one when none is given"));
+  command.add_option("--pig", extract->pig, _("the PIG whose bitmaps name a HAM's or HXM's textures (GROUPA.PIG)"));
+  AddGameDataOptions(command, extract->ham, extract->hxm, _("the base of an add-on HAM or HXM"));
   AllowOverlaysOfArchive(command);
   CLI::Option* palette = command.add_option(
       "--palette", extract->palette,
-      "the game's palette (.256), which gives a registered Descent 1 PIG's models their flat colours");
-  command.add_option("--hog", extract->hog, "the game's .hog, whose palette.256 does the same")->excludes(palette);
-  command.add_option("-o,--output", extract->folder, "the folder to write into (made when missing)")
+      _("the game's palette (.256), which gives a registered Descent 1 PIG's models their flat colours"));
+  command.add_option("--hog", extract->hog, _("the game's .hog, whose palette.256 does the same"))->excludes(palette);
+  command.add_option("-o,--output", extract->folder, _("the folder to write into (made when missing)"))
       ->capture_default_str();
-  command.add_flag("--force", extract->force, "replace files that exist");
+  command.add_flag("--force", extract->force, _("replace files that exist"));
   command.footer(
-      "Game data gives its models as .pof files (robot07.pof, pship.pof ...: poftool list shows them).\n"
-      "Examples:\n  poftool extract descent.hog robot01.pof \"*.256\" -o extracted\n"
-      "  poftool extract descent2.ham --pig groupa.pig -o models\n"
-      "  poftool extract descent2.ham --pig groupa.pig --hxm level01.hxm -o models\n"
-      "  poftool extract descent.pig \"robot*\" --hog descent.hog -o models\n"
-      "A registered Descent 1 PIG's flat polygons hold palette indices: a model with any needs the palette "
-      "(--palette, or --hog for its palette.256).");
+      _("Game data gives its models as .pof files (robot07.pof, pship.pof ...: poftool list shows them).\n"
+        "Examples:\n  poftool extract descent.hog robot01.pof \"*.256\" -o extracted\n"
+        "  poftool extract descent2.ham --pig groupa.pig -o models\n"
+        "  poftool extract descent2.ham --pig groupa.pig --hxm level01.hxm -o models\n"
+        "  poftool extract descent.pig \"robot*\" --hog descent.hog -o models\n"
+        "A registered Descent 1 PIG's flat polygons hold palette indices: a model with any needs the palette "
+        "(--palette, or --hog for its palette.256)."));
   command.callback([extract, &exitCode] { exitCode = RunExtract(*extract); });
 }
 
 void AddTexturesCommand(CLI::App& command, int& exitCode) {
   auto textures = std::make_shared<TexturesCommand>();
-  command.add_option("PIG", textures->pig, "the .pig file")->required();
-  command.add_option("NAME", textures->names, "bitmap names, in any case");
+  command.add_option("PIG", textures->pig, _("the .pig file"))->required();
+  command.add_option("NAME", textures->names, _("bitmap names, in any case"));
   command.add_option("--for", textures->model,
-                     "every texture of this model (.pof) file, or model of the game data, instead of NAMEs");
-  AddGameDataOptions(command, textures->ham, textures->hxm, "the models of Descent 2 that --for names");
-  command.add_option("--palette", textures->palette, "the palette (.256) file, e.g. palette.256 of the HOG")
+                     _("every texture of this model (.pof) file, or model of the game data, instead of NAMEs"));
+  AddGameDataOptions(command, textures->ham, textures->hxm, _("the models of Descent 2 that --for names"));
+  command.add_option("--palette", textures->palette, _("the palette (.256) file, e.g. palette.256 of the HOG"))
       ->required();
-  command.add_option("-o,--output", textures->folder, "the folder to write into (made when missing)")
+  command.add_option("-o,--output", textures->folder, _("the folder to write into (made when missing)"))
       ->capture_default_str();
-  command.add_flag("--force", textures->force, "replace files that exist");
+  command.add_flag("--force", textures->force, _("replace files that exist"));
   command.footer(
-      "Examples:\n  poftool textures descent.pig --palette palette.256 rbot012 eye02\n"
-      "  poftool textures descent.pig --palette palette.256 --for robot37.pof -o robot37\n"
-      "  poftool textures groupa.pig --palette groupa.256 --ham descent2.ham --for robot07 -o robot07");
+      _("Examples:\n  poftool textures descent.pig --palette palette.256 rbot012 eye02\n"
+        "  poftool textures descent.pig --palette palette.256 --for robot37.pof -o robot37\n"
+        "  poftool textures groupa.pig --palette groupa.256 --ham descent2.ham --for robot07 -o robot07"));
   command.callback([textures, &exitCode] { exitCode = RunTextures(*textures); });
 }
 
 void AddPrepareCommand(CLI::App& command, int& exitCode) {
   auto prepare = std::make_shared<PrepareCommand>();
   command.add_option("MODEL", prepare->model,
-                     "a model of the game data or an entry of the HOG (\"robot01\" or \"robot01.pof\", in any "
-                     "case), or a .pof file");
-  command.add_option("--hog", prepare->options.hogPath, "the game's .hog archive (models and palette)");
-  command.add_option("--pig", prepare->options.pigPath,
-                     "the game's .pig file (textures; a registered Descent 1 PIG also holds the models)")
+                     _("a model of the game data or an entry of the HOG (\"robot01\" or \"robot01.pof\", in any "
+                       "case), or a .pof file"));
+  command.add_option("--hog", prepare->options.hogPath, _("the game's .hog archive (models and palette)"));
+  command
+      .add_option("--pig", prepare->options.pigPath,
+                  _("the game's .pig file (textures; a registered Descent 1 PIG also holds the models)"))
       ->required();
-  AddGameDataOptions(command, prepare->options.hamPath, prepare->options.hxmPaths, "the models of Descent 2");
+  AddGameDataOptions(command, prepare->options.hamPath, prepare->options.hxmPaths, _("the models of Descent 2"));
   command.add_option("--palette", prepare->options.palettePath,
-                     "a palette (.256) file; default: palette.256 (Descent 1) or groupa.256 (Descent 2) of the HOG");
+                     _("a palette (.256) file; default: palette.256 (Descent 1) or groupa.256 (Descent 2) of the HOG"));
   command.add_option("-o,--output", prepare->folder,
-                     "the model's folder (default: the model's name); with --all the folder of the models' "
-                     "folders (default: the current folder)");
-  command.add_flag("--all", prepare->all, "every model of the game data or HOG, each into a folder named after it");
-  command.add_flag("--force", prepare->options.force, "replace files that exist");
+                     _("the model's folder (default: the model's name); with --all the folder of the models' "
+                       "folders (default: the current folder)"));
+  command.add_flag("--all", prepare->all, _("every model of the game data or HOG, each into a folder named after it"));
+  command.add_flag("--force", prepare->options.force, _("replace files that exist"));
   command.footer(
-      "Examples:\n  poftool prepare robot01 --hog descent.hog --pig descent.pig\n"
-      "  poftool prepare --all --hog descent.hog --pig descent.pig -o models\n"
-      "  poftool prepare robot07 --hog descent2.hog --pig groupa.pig --ham descent2.ham");
+      _("Examples:\n  poftool prepare robot01 --hog descent.hog --pig descent.pig\n"
+        "  poftool prepare --all --hog descent.hog --pig descent.pig -o models\n"
+        "  poftool prepare robot07 --hog descent2.hog --pig groupa.pig --ham descent2.ham"));
   command.callback([prepare, &exitCode] { exitCode = RunPrepare(*prepare); });
 }

@@ -7,6 +7,8 @@
 #include "poftool/build/build_readers.h"
 #include "poftool/build/model_compiler.h"
 #include "poftool/commands.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "poftool/import_and_write.h"
 #include "poftool/input_files.h"
 #include "poftool/paths.h"
@@ -25,7 +27,7 @@ struct BuildOptions {
 int RunBuild(const BuildOptions& o) {
   const std::string ext = LowerExtension(NameOfPath(o.model));
   if (ext != "glb" && ext != "gltf" && ext != "obj") {
-    ReportError(o.model, "not a .glb, .gltf or .obj file");
+    ReportError(o.model, _("not a .glb, .gltf or .obj file"));
     return kExitFailure;
   }
   InputFile input;
@@ -77,9 +79,9 @@ void AddBuildCommand(CLI::App& command, int& exitCode) {
   std::shared_ptr<BuildOptions> build = std::make_shared<BuildOptions>();
   command
       .add_option("model", build->model,
-                  "the model: MODEL.glb, MODEL.gltf (its .bin beside it) or MODEL.obj (its .mtl beside it)")
+                  _("the model: MODEL.glb, MODEL.gltf (its .bin beside it) or MODEL.obj (its .mtl beside it)"))
       ->required();
-  command.add_option("-o,--output", build->output, "OUT.pof")
+  command.add_option("-o,--output", build->output, _("OUT.pof"))
       ->required()
       ->check(CLI::Validator(
           [](std::string& path) -> std::string {
@@ -87,17 +89,17 @@ void AddBuildCommand(CLI::App& command, int& exitCode) {
             SplitOutputPath(path, folder, name);
             return LowerExtension(name) == "pof" && StemOfName(name) != name
                        ? std::string()
-                       : "the output " + path + " needs a file name ending in .pof";
+                       : Format(_("the output %s needs a file name ending in %s"), path, ".pof");
           },
           "FILE"));
   command
       .add_option("--scale", build->scale,
-                  "the model's units per model unit, as convert's --scale, 0.000001 to 1000000 (default 1/50: one "
-                  "game unit is one metre)")
+                  _("the model's units per model unit, as convert's --scale, 0.000001 to 1000000 (default 1/50: one "
+                    "game unit is one metre)"))
       ->check(CLI::Range(1e-6, 1e6));
-  command.add_flag("--force", build->force, "replace the output file if it exists");
+  command.add_flag("--force", build->force, _("replace the output file if it exists"));
   command.footer(
-      "Examples:\n  poftool build robot.glb -o robot.pof\n  poftool build robot.obj -o robot.pof --force\n"
-      "The README's section \"Back into the game\" tells how to make such a model in Blender.");
+      _("Examples:\n  poftool build robot.glb -o robot.pof\n  poftool build robot.obj -o robot.pof --force\n"
+        "The README's section \"Back into the game\" tells how to make such a model in Blender."));
   command.callback([build, &exitCode]() { exitCode = RunBuild(*build); });
 }

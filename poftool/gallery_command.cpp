@@ -13,6 +13,9 @@
 #include "poftool/export/gltf_writer.h"
 #include "poftool/export/obj_writer.h"
 #include "poftool/game_data_files.h"
+#include "poftool/i18n/console.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "poftool/import_and_write.h"
 #include "poftool/output_files.h"
 #include "poftool/paths.h"
@@ -26,7 +29,7 @@ struct GalleryOptions {
   std::string hog;
   std::string pig;
   std::string palette;  // in place of the HOG's when the models come from game data
-  std::string ham;  // the models of Descent 2, with the overlays of hxm
+  std::string ham;      // the models of Descent 2, with the overlays of hxm
   std::vector<std::string> hxm;
   std::string output;
   std::string textures;
@@ -70,7 +73,7 @@ bool PrepareArchiveModels(const GalleryOptions& o, OutputRun& run, std::vector<G
   options.force = o.force;
   std::vector<PreparedModel> prepared;
   std::string errorFile, error;
-  std::fprintf(stderr, "poftool: preparing the models of %s\n", source.c_str());
+  WriteLine(OutputStream::kErr, Format("poftool: %s", Format(_("preparing the models of %s"), source)));
   bool ok = PrepareAllModelsInto(options, run, kModelsFolder, prepared, errorFile, error);
   if (!ok) {
     size_t failed = 0;
@@ -81,8 +84,11 @@ bool PrepareArchiveModels(const GalleryOptions& o, OutputRun& run, std::vector<G
     if (failed == 0)
       ReportError(errorFile, error);
     else
-      ReportError(o.output, std::to_string(failed) + " of " + std::to_string(prepared.size()) +
-                                " models cannot be prepared, so nothing is written");
+      // TRANSLATORS: the form is that of the second number, all the models.
+      ReportError(o.output,
+                  Format(TranslatePlural("%d of %d models cannot be prepared, so nothing is written",
+                                         "%d of %d models cannot be prepared, so nothing is written", prepared.size()),
+                         failed, prepared.size()));
     return false;
   }
   if (!prepared.empty()) source = prepared.front().source;
@@ -189,21 +195,22 @@ int RunGallery(const GalleryOptions& o) {
   for (size_t k = 0; k < models.size(); ++k) {
     // Models of the archives by their names, files as given.
     const std::string& shown = archives ? models[k].name : models[k].path;
-    std::fprintf(stderr, "poftool: model %u of %u: %s\n", static_cast<unsigned>(k + 1),
-                 static_cast<unsigned>(models.size()), Shown(shown).c_str());
+    WriteLine(OutputStream::kErr,
+              Format("poftool: %s", Format(_("model %u of %u: %s"), k + 1, models.size(), Shown(shown))));
     std::string stem = UniqueFileStem(StemOfName(models[k].name), taken);
     entries.emplace_back();
     if (!AddModel(api, models[k], run, stem, o.size, o.opaque, o.hostTexels, entries.back())) ++failures;
   }
   // Every model is tried, so that one run names every failure.
   if (failures > 0) {
-    ReportError(o.output, std::to_string(failures) + " of " + std::to_string(models.size()) +
-                              " models not imported, so nothing is written");
+    // TRANSLATORS: the form is that of the second number, all the models.
+    ReportError(o.output, Format(TranslatePlural("%d of %d models not imported, so nothing is written",
+                                                 "%d of %d models not imported, so nothing is written", models.size()),
+                                 failures, models.size()));
     return kExitFailure;
   }
 
-  std::string page = MakeGalleryPage(
-      archives ? "Models of " + NameOfPath(source) : "Models", entries, o.size);
+  std::string page = MakeGalleryPage(archives ? "Models of " + NameOfPath(source) : "Models", entries, o.size);
   std::string failed;
   if (!StageOutputFile(run, "", "index.html", page.data(), page.size(), error)) {
     ReportError(OutputPath(run, "", "index.html"), error);
@@ -213,7 +220,8 @@ int RunGallery(const GalleryOptions& o) {
     ReportError(failed, error);
     return kExitFailure;
   }
-  std::printf("wrote %s: %u models\n", OutputPath(run, "", "index.html").c_str(), static_cast<unsigned>(models.size()));
+  WriteLine(OutputStream::kOut, Format(TranslatePlural("wrote %s: %u models", "wrote %s: %u models", models.size()),
+                                       OutputPath(run, "", "index.html"), models.size()));
   return kExitSuccess;
 }
 
@@ -221,41 +229,42 @@ int RunGallery(const GalleryOptions& o) {
 
 void AddGalleryCommand(CLI::App& command, int& exitCode) {
   std::shared_ptr<GalleryOptions> gallery = std::make_shared<GalleryOptions>();
-  CLI::Option* models = command.add_option("models", gallery->models, "models (.pof)");
-  CLI::Option* hog = command.add_option("--hog", gallery->hog, "the game's archive of models (.hog)");
-  CLI::Option* pig = command.add_option("--pig", gallery->pig, "the game's archive of textures (.pig)");
+  CLI::Option* models = command.add_option("models", gallery->models, _("models (.pof)"));
+  CLI::Option* hog = command.add_option("--hog", gallery->hog, _("the game's archive of models (.hog)"));
+  CLI::Option* pig = command.add_option("--pig", gallery->pig, _("the game's archive of textures (.pig)"));
   CLI::Option* palette = command.add_option(
       "--palette", gallery->palette,
-      "the game's palette (.256), in place of --hog when the models come from game data (a registered Descent 1 "
-      "PIG, or --ham)");
-  AddGameDataOptions(command, gallery->ham, gallery->hxm, "the models of Descent 2");
+      _("the game's palette (.256), in place of --hog when the models come from game data (a registered Descent 1 "
+        "PIG, or --ham)"));
+  AddGameDataOptions(command, gallery->ham, gallery->hxm, _("the models of Descent 2"));
   hog->needs(pig);
   palette->needs(pig);
   command.get_option("--ham")->needs(pig);
   models->excludes(hog);
   models->excludes(pig);
   models->excludes(palette);
-  command.add_option("-o,--output", gallery->output, "the folder for the page, pictures and .glb files")->required();
-  command.add_option("--textures", gallery->textures,
-                     "the folder of the models' texture images (default: each model's own)")
+  command.add_option("-o,--output", gallery->output, _("the folder for the page, pictures and .glb files"))->required();
+  command
+      .add_option("--textures", gallery->textures,
+                  _("the folder of the models' texture images (default: each model's own)"))
       ->excludes(pig);
-  command.add_option("--size", gallery->size, "thumbnail width and height in pixels (default 256)")
+  command.add_option("--size", gallery->size, _("thumbnail width and height in pixels (default 256)"))
       ->check(CLI::Range(kMinPictureSize, kMaxPictureSize));
   command.add_flag("--opaque", gallery->opaque,
-                   "draw the game's transparent colour (palette index 255) as the colour the host received");
+                   _("draw the game's transparent colour (palette index 255) as the colour the host received"));
   AddHostTexelsFlag(command, gallery->hostTexels);
-  command.add_flag("--force", gallery->force, "replace files that exist");
+  command.add_flag("--force", gallery->force, _("replace files that exist"));
   command.footer(
-      "A registered Descent 1 PIG gives the models itself; Descent 2's come from --ham.\n"
-      "Examples:\n  poftool gallery --hog descent.hog --pig descent.pig -o gallery\n"
-      "  poftool gallery --hog descent2.hog --pig groupa.pig --ham descent2.ham -o gallery\n"
-      "  poftool gallery --pig descent.pig --palette palette.256 -o gallery   (the Macintosh edition: no PC HOG)\n"
-      "  poftool gallery ships/*.pof -o gallery");
+      _("A registered Descent 1 PIG gives the models itself; Descent 2's come from --ham.\n"
+        "Examples:\n  poftool gallery --hog descent.hog --pig descent.pig -o gallery\n"
+        "  poftool gallery --hog descent2.hog --pig groupa.pig --ham descent2.ham -o gallery\n"
+        "  poftool gallery --pig descent.pig --palette palette.256 -o gallery   (the Macintosh edition: no PC HOG)\n"
+        "  poftool gallery ships/*.pof -o gallery"));
   command.callback([gallery, &exitCode]() {
     if (gallery->models.empty() && (gallery->pig.empty() || (gallery->hog.empty() && gallery->palette.empty()))) {
-      std::fprintf(stderr,
-                   "poftool: gallery needs models, or --pig with --hog (or with --palette when the models come "
-                   "from game data)\n(poftool gallery --help tells how to use it)\n");
+      WriteLine(OutputStream::kErr, Format("poftool: %s", _("gallery needs models, or --pig with --hog (or with "
+                                                            "--palette when the models come from game data)")));
+      WriteLine(OutputStream::kErr, Format(_("(%s tells how to use it)"), "poftool gallery --help"));
       exitCode = kExitUsage;
       return;
     }

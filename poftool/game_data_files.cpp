@@ -8,6 +8,8 @@
 #include "poftool/archive/game_model_file.h"
 #include "poftool/archive/hog.h"
 #include "poftool/archive/name_match.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -18,28 +20,29 @@ bool StartsWith(const uint8_t* data, uint32_t size, const char* text) {
 
 // Why texture `number` of a model maps to no bitmap, and the name it gets.
 std::string UnmappedTexture(const ModelTexture& t, uint32_t number, const std::string& pigPath) {
-  const std::string which = "texture " + std::to_string(number);
   std::string why;
   if (t.objectBitmap < 0)
-    why = "its object bitmap pointer " + std::to_string(t.pointer) + " names no object bitmap of the data";
+    why = Format(_("its object bitmap pointer %d names no object bitmap of the data"), t.pointer);
   else if (t.bitmapNumber == 0)
-    why = "its object bitmap " + std::to_string(t.objectBitmap) + " is the game's bogus bitmap 0";
+    why = Format(_("its object bitmap %d is the game's bogus bitmap 0"), t.objectBitmap);
+  else if (t.nameRefused && t.refusedName.empty())
+    why = Format(_("its object bitmap %d is bitmap %d, to which %s gives an empty name"), t.objectBitmap,
+                 t.bitmapNumber, pigPath);
   else if (t.nameRefused)
-    why = "its object bitmap " + std::to_string(t.objectBitmap) + " is bitmap " + std::to_string(t.bitmapNumber) +
-          (t.refusedName.empty() ? ", to which " + pigPath + " gives an empty name"
-                                 : ", which " + pigPath + " names \"" + t.refusedName +
-                                       "\", a name the plug-in never searches for (it holds a folder separator or "
-                                       "drive colon)");
+    why = Format(_("its object bitmap %d is bitmap %d, which %s names \"%s\", a name the plug-in never searches for "
+                   "(it holds a folder separator or drive colon)"),
+                 t.objectBitmap, t.bitmapNumber, pigPath, t.refusedName);
   else
-    why = "its object bitmap " + std::to_string(t.objectBitmap) + " is bitmap " + std::to_string(t.bitmapNumber) +
-          ", which " + pigPath + " does not hold";
-  return which + ": " + why + ", so the file names it " + GameTextureName(t, number) +
-         " and the plug-in shows its placeholder";
+    why =
+        Format(_("its object bitmap %d is bitmap %d, which %s does not hold"), t.objectBitmap, t.bitmapNumber, pigPath);
+  // TRANSLATORS: the second value is one of the reasons "its object bitmap ...".
+  return Format(_("texture %d: %s, so the file names it %s and the plug-in shows its placeholder"), number, why,
+                GameTextureName(t, number));
 }
 
 // An overlay's refusal names the base it does not fit.
 std::string OverBase(const std::string& error, const std::string& basePath) {
-  return basePath.empty() ? error : error + "; the base is " + basePath;
+  return basePath.empty() ? error : Format(_("%s; the base is %s"), error, basePath);
 }
 
 // Every file of `paths` over `data` (read from `basePath`), in order.
@@ -83,49 +86,55 @@ std::string NotAGameFileReason(const uint8_t* data, uint32_t size) {
   // Files of the other kinds poftool takes, told by their content: say
   // which command takes them rather than all that they are not.
   if (StartsWith(data, size, "PSPO"))
-    return "a model file (.pof), not an archive or game data: poftool convert and render show what the host "
-           "receives of it, prepare readies it beside its textures";
+    return _(
+        "a model file (.pof), not an archive or game data: poftool convert and render show what the host "
+        "receives of it, prepare readies it beside its textures");
   if (StartsWith(data, size, "BM") && size >= 54)
-    return "a bitmap (.bmp), not an archive or game data: a texture image of the plug-in; convert and render find "
-           "a model's in the folder --textures names";
+    return _(
+        "a bitmap (.bmp), not an archive or game data: a texture image of the plug-in; convert and render "
+        "find a model's in the folder --textures names");
   Palette palette;
   std::string paletteError;
   // The game's palettes: 768 bytes of 6-bit colours, with or without the
   // fading tables behind them.
   if (size >= kPaletteBytes && size <= kPaletteBytes + 64 * 256 && ReadPalette(data, size, palette, paletteError))
-    return "a palette (.256), not an archive or game data: prepare and textures take it with --palette";
+    return _("a palette (.256), not an archive or game data: prepare and textures take it with --palette");
   PigFile pig;
   GameData d;
   std::string pigError, dataError;
   ReadPig(data, size, pig, pigError);
   ReadGameData(data, size, d, dataError);
-  return "neither a HOG archive (no \"DHF\" at its start) nor a PIG file nor game data: " + pigError + "; " +
-         dataError;
+  return Format(_("neither a HOG archive (no \"DHF\" at its start) nor a PIG file nor game data: %s; %s"), pigError,
+                dataError);
 }
 
 }  // namespace
 
 namespace {
 
-std::string PigWhat(const PigFile& pig) { return std::string("a ") + PigLayoutName(pig.layout) + " PIG"; }
+std::string PigWhat(const PigFile& pig) { return Format(_("a %s PIG"), PigLayoutName(pig.layout)); }
 
 }  // namespace
 
 std::string PigMismatch(const PigFile& pig, const std::string& dataPath, const std::string& dataWhat) {
   if (pig.layout == kPigDescent2) return "";
-  return PigWhat(pig) + ", but " + dataPath + " is " + dataWhat +
-         ", whose textures are the bitmaps of a Descent 2 PIG (GROUPA.PIG; the demo's D2DEMO.PIG)";
+  // TRANSLATORS: a PIG ("a Descent 1 PIG"), a file and what it is ("a Descent 2 HAM").
+  return Format(_("%s, but %s is %s, whose textures are the bitmaps of a Descent 2 PIG (GROUPA.PIG; the demo's "
+                  "D2DEMO.PIG)"),
+                PigWhat(pig), dataPath, dataWhat);
 }
 
 std::string HogMismatch(const std::vector<HogEntry>& hog, const std::string& hogPath, const PigFile& pig) {
   const bool descent2Palette = FindHogEntry(hog, "groupa.256") != nullptr;
   const bool descent1Palette = FindHogEntry(hog, "palette.256") != nullptr;
   if (descent2Palette && pig.layout != kPigDescent2)
-    return PigWhat(pig) + ", but " + hogPath +
-           " is a Descent 2 HOG (it holds groupa.256): a Descent 2 PIG goes with it (GROUPA.PIG; the demo's D2DEMO.PIG)";
+    return Format(_("%s, but %s is a Descent 2 HOG (it holds groupa.256): a Descent 2 PIG goes with it (GROUPA.PIG; "
+                    "the demo's D2DEMO.PIG)"),
+                  PigWhat(pig), hogPath);
   if (descent1Palette && !descent2Palette && pig.layout == kPigDescent2)
-    return PigWhat(pig) + ", but " + hogPath +
-           " is a Descent 1 HOG (it holds palette.256, no groupa.256): a Descent 1 PIG goes with it (DESCENT.PIG)";
+    return Format(_("%s, but %s is a Descent 1 HOG (it holds palette.256, no groupa.256): a Descent 1 PIG goes with "
+                    "it (DESCENT.PIG)"),
+                  PigWhat(pig), hogPath);
   return "";
 }
 
@@ -150,19 +159,24 @@ std::string PigShortfall(const PigFile& pig, const uint8_t* data, uint32_t size)
     }
   }
   if (beyond == 0) return "";
-  return std::to_string(beyond) + " of its bitmaps lie beyond its end (the first, " + first + ", runs to byte " +
-         std::to_string(firstEnd) + " of its " + std::to_string(size) + "): it is cut short, and they cannot be written";
+  return Format(TranslatePlural("%d of its bitmaps lie beyond its end (the first, %s, runs to byte %d of its %d): it "
+                                "is cut short, and they cannot be written",
+                                "%d of its bitmaps lie beyond its end (the first, %s, runs to byte %d of its %d): it "
+                                "is cut short, and they cannot be written",
+                                beyond),
+                beyond, first, firstEnd, size);
 }
 
 bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error) {
   PigFile pig;
   switch (KindOfGameFile(file.Data(), file.Size(), pig)) {
     case kGameFileHog:
-      error = "a HOG archive, whose models are its .pof entries (poftool extract writes them)";
+      error = _("a HOG archive, whose models are its .pof entries (poftool extract writes them)");
       return false;
     case kGameFileBitmapPig:
-      error = std::string("a PIG of bitmaps only (") + PigLayoutName(pig.layout) +
-              "): the models are the .pof entries of its HOG (Descent 1) or in its HAM (Descent 2)";
+      error = Format(_("a PIG of bitmaps only (%s): the models are the .pof entries of its HOG (Descent 1) or in its "
+                       "HAM (Descent 2)"),
+                     PigLayoutName(pig.layout));
       return false;
     case kGameFileUnknown:
       // A registered PIG cut inside its bitmap headers still has its game
@@ -171,7 +185,7 @@ bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error)
         std::string pigError;
         ReadPig(file.Data(), file.Size(), pig, pigError);
         data = GameData();
-        error = "its game data reads, but its bitmaps do not: " + pigError;
+        error = Format(_("its game data reads, but its bitmaps do not: %s"), pigError);
         return false;
       }
       error = NotAGameFileReason(file.Data(), file.Size());
@@ -184,8 +198,8 @@ bool ReadGameDataFile(const InputFile& file, GameData& data, std::string& error)
   return ReadGameData(file.Data(), file.Size(), data, error);
 }
 
-bool ReadGameDataWithOverlays(const std::string& hamPath, const std::vector<std::string>& overlayPaths,
-                              GameData& data, std::string& errorFile, std::string& error) {
+bool ReadGameDataWithOverlays(const std::string& hamPath, const std::vector<std::string>& overlayPaths, GameData& data,
+                              std::string& errorFile, std::string& error) {
   data = GameData();
   InputFile ham;
   if (!ReadInputFile(hamPath, ham, error) || !ReadGameDataFile(ham, data, error)) {
@@ -194,7 +208,7 @@ bool ReadGameDataWithOverlays(const std::string& hamPath, const std::vector<std:
   }
   if (data.layout != kGameDataHam) {
     errorFile = hamPath;
-    error = std::string("a ") + GameDataLayoutName(data.layout) + ", not a Descent 2 HAM (DESCENT2.HAM or D2DEMO.HAM)";
+    error = Format(_("a %s, not a Descent 2 HAM (DESCENT2.HAM or D2DEMO.HAM)"), GameDataLayoutName(data.layout));
     return false;
   }
   return ApplyOverlayFiles(data, hamPath, overlayPaths, errorFile, error);
@@ -206,7 +220,7 @@ bool ReadModelsOfGameData(const std::string& hamPath, const std::vector<std::str
   out = ModelsOfGameData();
   if (!hamPath.empty()) {
     if (!ReadGameDataWithOverlays(hamPath, overlayPaths, out.data, errorFile, error)) return false;
-    const std::string mismatch = PigMismatch(pig, hamPath, "a Descent 2 HAM");
+    const std::string mismatch = PigMismatch(pig, hamPath, _("a Descent 2 HAM"));
     if (!mismatch.empty()) {
       out = ModelsOfGameData();
       errorFile = pigPath;
@@ -253,9 +267,7 @@ const GameModel* FindGameModel(const std::vector<GameModel>& models, const std::
   return nullptr;
 }
 
-std::string GameModelText(const GameModel& m) {
-  return "model " + std::to_string(m.number) + " (" + m.name + ".pof)";
-}
+std::string GameModelText(const GameModel& m) { return Format(_("model %d (%s)"), m.number, m.name + ".pof"); }
 
 bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath, const char* entryName,
                      Palette& palette, std::string& errorFile, std::string& error, const PigFile* pig,
@@ -274,7 +286,7 @@ bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath,
   }
   const HogEntry* entry = FindHogEntry(hog, entryName);
   if (!entry) {
-    error = std::string("holds no ") + entryName + ", the game's palette (give one with --palette)";
+    error = Format(_("holds no %s, the game's palette (give one with --palette)"), entryName);
     return false;
   }
   if (ReadPalette(file.Data() + entry->offset, entry->size, palette, error)) return true;
@@ -283,8 +295,8 @@ bool ReadGamePalette(const std::string& hogPath, const std::string& palettePath,
 }
 
 const char kFlatColoursNeedAPalette[] =
-    "the flat polygons of Descent 1's game data hold palette indices, which a model file holds as 15-bit "
-    "colours: give the game's palette with --palette (palette.256) or its HOG with --hog";
+    N_("the flat polygons of Descent 1's game data hold palette indices, which a model file holds as 15-bit "
+       "colours: give the game's palette with --palette (palette.256) or its HOG with --hog");
 
 GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model, const PigFile& pig,
                                     const std::string& pigPath, const FlatColourTable* flatColours) {
@@ -299,7 +311,8 @@ GameModelOutput MakeGameModelOutput(const GameData& data, const GameModel& model
   // Never a file whose colours the game would take for other ones.
   if (made.flatPaletteIndices > 0) {
     out.flatPaletteIndices = made.flatPaletteIndices;
-    out.error = std::to_string(made.flatPaletteIndices) + " flat polygon(s): " + kFlatColoursNeedAPalette;
+    out.error = Format(TranslatePlural("%d flat polygon(s): %s", "%d flat polygon(s): %s", made.flatPaletteIndices),
+                       made.flatPaletteIndices, Translate(kFlatColoursNeedAPalette));
     out.bytes.clear();
     return out;
   }

@@ -15,6 +15,8 @@
 #include "poftool/build/engine_rules.h"
 #include "poftool/commands.h"
 #include "poftool/game_data_files.h"
+#include "poftool/i18n/console.h"
+#include "poftool/i18n/messages.h"
 #include "poftool/input_files.h"
 #include "poftool/output_files.h"
 #include "poftool/paths.h"
@@ -45,7 +47,7 @@ int RunHxm(const HxmCommand& c) {
   for (const std::string& r : c.replacements) {
     const size_t at = r.find('=');
     if (at == std::string::npos || at == 0 || at + 1 == r.size())
-      throw CLI::ValidationError(Shown(r), "give each model as MODEL=FILE.pof (robot07=myrobot.pof)");
+      throw CLI::ValidationError(Shown(r), _("give each model as MODEL=FILE.pof (robot07=myrobot.pof)"));
     models.push_back({r.substr(0, at), PofFile()});
     paths.push_back(r.substr(at + 1));
   }
@@ -73,14 +75,16 @@ int RunHxm(const HxmCommand& c) {
   std::vector<HxmLine> notes;
   HxmLine refusal;
   if (!WriteHxm(base, pig, models, CheckEngineLimits, bytes, notes, refusal)) {
-    ReportError(refusal.pig ? c.pig : refusal.model >= 0 ? paths[static_cast<size_t>(refusal.model)] : c.ham,
+    ReportError(refusal.pig          ? c.pig
+                : refusal.model >= 0 ? paths[static_cast<size_t>(refusal.model)]
+                                     : c.ham,
                 Shown(refusal.what));
     return kExitFailure;
   }
   std::string folderPath, name;
   SplitOutputPath(c.output, folderPath, name);
   if (!c.force && HoldsAlready(c.output, bytes)) {
-    std::printf("%s\n", c.output.c_str());
+    WriteLine(OutputStream::kOut, c.output);
   } else {
     OutputFolder folder;
     if (!OpenOutputFolder(folderPath, c.force, folder, error)) {
@@ -91,7 +95,7 @@ int RunHxm(const HxmCommand& c) {
       ReportError(c.output, error);
       return kExitFailure;
     }
-    std::printf("%s\n", c.output.c_str());
+    WriteLine(OutputStream::kOut, c.output);
   }
   for (const HxmLine& n : notes)
     ReportWarning(n.model >= 0 ? paths[static_cast<size_t>(n.model)] : c.ham, Shown(n.what));
@@ -102,23 +106,23 @@ int RunHxm(const HxmCommand& c) {
 
 void AddHxmCommand(CLI::App& command, int& exitCode) {
   auto hxm = std::make_shared<HxmCommand>();
-  command.add_option("MODEL=FILE", hxm->replacements,
-                     "a model of the HAM (its number, or its name as poftool list gives it: robot07 or robot07.pof) "
-                     "and the .pof file that replaces it")
-      ->required();
-  command.add_option("-o,--output", hxm->output, "OUT.hxm, the file to write")->required();
-  command.add_option("--ham", hxm->ham, "the game's .ham file the HXM goes over (DESCENT2.HAM)")->required();
   command
-      .add_option("--hxm", hxm->overlays,
-                  "an add-on HAM the level plays over (Vertigo's D2X.HAM, a mission's own HAM), whose robots, "
-                  "models and slots count as the base's; more go over it in the order given");
-  command.add_option("--pig", hxm->pig, "the game's PIG, whose bitmaps the models' textures name (GROUPA.PIG)")
+      .add_option("MODEL=FILE", hxm->replacements,
+                  _("a model of the HAM (its number, or its name as poftool list gives it: robot07 or robot07.pof) "
+                    "and the .pof file that replaces it"))
       ->required();
-  command.add_flag("--force", hxm->force, "replace the output file when it exists");
+  command.add_option("-o,--output", hxm->output, _("OUT.hxm, the file to write"))->required();
+  command.add_option("--ham", hxm->ham, _("the game's .ham file the HXM goes over (DESCENT2.HAM)"))->required();
+  command.add_option("--hxm", hxm->overlays,
+                     _("an add-on HAM the level plays over (Vertigo's D2X.HAM, a mission's own HAM), whose robots, "
+                       "models and slots count as the base's; more go over it in the order given"));
+  command.add_option("--pig", hxm->pig, _("the game's PIG, whose bitmaps the models' textures name (GROUPA.PIG)"))
+      ->required();
+  command.add_flag("--force", hxm->force, _("replace the output file when it exists"));
   command.footer(
-      "The game reads LEVEL.HXM beside a mission's level LEVEL.RL2: name the file after the level.\n"
-      "Examples:\n  poftool hxm -o level01.hxm --ham descent2.ham --pig groupa.pig robot07=myrobot.pof "
-      "12=other.pof\n"
-      "  poftool hxm -o level01.hxm --ham descent2.ham --hxm d2x.ham --pig groupa.pig robot66=myrobot.pof");
+      _("The game reads LEVEL.HXM beside a mission's level LEVEL.RL2: name the file after the level.\n"
+        "Examples:\n  poftool hxm -o level01.hxm --ham descent2.ham --pig groupa.pig robot07=myrobot.pof "
+        "12=other.pof\n"
+        "  poftool hxm -o level01.hxm --ham descent2.ham --hxm d2x.ham --pig groupa.pig robot66=myrobot.pof"));
   command.callback([hxm, &exitCode] { exitCode = RunHxm(*hxm); });
 }

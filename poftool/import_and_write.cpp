@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "poftool/export/png.h"
+#include "poftool/i18n/console.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "poftool/input_files.h"
 #include "poftool/output_files.h"
 #include "poftool/paths.h"
@@ -49,31 +52,36 @@ bool ImportScene(const PluginApi& api, const std::string& model, const std::stri
     return false;
   }
   if (!m.loaded) {
-    ReportError(shown, m.failure);
+    // The plug-in's own line as it is; without one, a message of ours.
+    ReportError(shown, m.outcome.messageBoxes.empty() ? std::string(_("the import failed")) : m.failure);
     return false;
   }
   // The texture names come from the model file.
   for (const std::string& t : m.missingTextures)
-    ReportWarning(shown, "no image file for texture \"" + Shown(t) + "\"; the host got a white placeholder");
+    ReportWarning(shown, Format(_("no image file for texture \"%s\"; the host got a white placeholder"), Shown(t)));
   for (const std::string& t : m.unreadableTextures)
-    ReportWarning(shown, "the image of texture \"" + Shown(t) + "\" cannot be read; the host got a white placeholder");
+    ReportWarning(shown,
+                  Format(_("the image of texture \"%s\" cannot be read; the host got a white placeholder"), Shown(t)));
   scene = BuildScene(m.outcome, scale);
   TakeFromModelFile(model, shown, use, scene);
   if (!use.opaque) MaskTransparentTexels(scene, m.textureFolder);
   if (scene.droppedFaces > 0)
-    ReportWarning(shown, std::to_string(scene.droppedFaces) +
-                             " faces name vertices that the host never received; they are left out");
+    ReportWarning(shown,
+                  Format(TranslatePlural("%d faces name vertices that the host never received; they are left out",
+                                         "%d faces name vertices that the host never received; they are left out",
+                                         scene.droppedFaces),
+                         scene.droppedFaces));
   return true;
 }
 
-bool MakePictureFile(const Scene& scene, int32_t size, const ViewAngles& view, const std::string& name,
-                     NamedBytes& out, std::string& error) {
+bool MakePictureFile(const Scene& scene, int32_t size, const ViewAngles& view, const std::string& name, NamedBytes& out,
+                     std::string& error) {
   Picture picture;
   if (!RenderScene(scene, size, view, picture, error)) return false;
   out.name = name;
   out.bytes = EncodePng(picture.rgba.data(), picture.width, picture.height, 4);
   if (out.bytes.empty()) {
-    error = "the picture cannot be encoded as PNG";
+    error = _("the picture cannot be encoded as PNG");
     return false;
   }
   return true;
@@ -96,7 +104,7 @@ bool WriteFilesOrReport(const std::string& folderPath, bool force, const std::ve
     ReportError(failed, error);
     return false;
   }
-  for (const NamedBytes& f : files) std::printf("wrote %s\n", OutputPath(run, "", f.name).c_str());
+  for (const NamedBytes& f : files) WriteLine(OutputStream::kOut, Format(_("wrote %s"), OutputPath(run, "", f.name)));
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "host/host_platform.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -16,8 +18,8 @@ ReadResult ReadAll(FILE* f, std::vector<uint8_t>& out) {
   long end = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) end = std::ftell(f);
   if (std::fseek(f, 0, SEEK_SET) != 0) return kCannotRead;
-  size_t capacity = end > 0 && static_cast<unsigned long>(end) <= kMaxInputFileBytes ? static_cast<size_t>(end)
-                                                                                     : 64u * 1024u;
+  size_t capacity =
+      end > 0 && static_cast<unsigned long>(end) <= kMaxInputFileBytes ? static_cast<size_t>(end) : 64u * 1024u;
   out.resize(capacity);
   size_t size = 0;
   for (;;) {
@@ -42,12 +44,12 @@ bool ReadInputFile(const std::string& path, InputFile& file, std::string& error)
   file.path = path;
   file.bytes.clear();
   if (IsFolder(path.c_str())) {
-    error = "is a folder, not a file";
+    error = _("is a folder, not a file");
     return false;
   }
   FILE* f = OpenFile(path.c_str(), "rb");
   if (!f) {
-    error = PathExists(path.c_str()) ? "cannot be opened" : "no such file";
+    error = PathExists(path.c_str()) ? _("cannot be opened") : _("no such file");
     return false;
   }
   ReadResult result = kCannotRead;
@@ -56,14 +58,13 @@ bool ReadInputFile(const std::string& path, InputFile& file, std::string& error)
   } catch (const std::bad_alloc&) {
     std::fclose(f);
     file.bytes = std::vector<uint8_t>();
-    error = "out of memory";
+    error = _("out of memory");
     return false;
   }
   std::fclose(f);
   if (result == kRead) return true;
   file.bytes = std::vector<uint8_t>();
-  error = result == kTooLarge
-              ? "is larger than the " + std::to_string(kMaxInputFileBytes / (1024 * 1024)) + " MB poftool reads"
-              : "cannot be read";
+  error = result == kTooLarge ? Format(_("is larger than the %d MB poftool reads"), kMaxInputFileBytes / (1024 * 1024))
+                              : std::string(_("cannot be read"));
   return false;
 }

@@ -5,6 +5,8 @@
 
 #include "dll/pof/pof_parse.h"
 #include "host/host_platform.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "poftool/paths.h"
 #include "poftool/placeholder_textures.h"
 
@@ -34,7 +36,8 @@ int32_t FormatVersion(const std::string& path) {
   if (!f) return -1;
   size_t n = std::fread(header, 1, sizeof header, f);
   std::fclose(f);
-  struct HeaderOnly : PofVisitor {} visitor;
+  struct HeaderOnly : PofVisitor {
+  } visitor;
   PofParse parse = ParsePof(header, static_cast<uint32_t>(n), visitor);
   return parse.status == kPofNotPof ? -1 : parse.version;
 }
@@ -49,7 +52,7 @@ void NoteMissingTextures(ImportedModel& model) {
 bool LoadPluginBesideProgram(PluginApi& api, std::string& error) {
   char program[4096];
   if (!ProgramFilePath(program, sizeof program)) {
-    error = "cannot find poftool's own folder";
+    error = _("cannot find poftool's own folder");
     return false;
   }
   return LoadPlugin(JoinPath(FolderOfPath(program), kPluginName).c_str(), api, error);
@@ -61,7 +64,7 @@ bool ImportModel(const PluginApi& api, const std::string& modelPath, const std::
   std::string model;
   std::string current;
   if (!FullPath(modelPath.c_str(), model) || !CurrentDir(current)) {
-    error = "cannot tell where the current folder is";
+    error = _("cannot tell where the current folder is");
     return false;
   }
   out.version = FormatVersion(model);
@@ -72,7 +75,7 @@ bool ImportModel(const PluginApi& api, const std::string& modelPath, const std::
   // plug-in then says so in its own words.
   const bool entered = !folder.empty() && SetCurrentDir(folder.c_str());
   if (!entered && !textureFolder.empty()) {
-    error = "cannot enter the texture folder " + folder;
+    error = Format(_("cannot enter the texture folder %s"), folder);
     return false;
   }
   // The plug-in opens the model by an ANSI path: with the model's folder
@@ -86,7 +89,8 @@ bool ImportModel(const PluginApi& api, const std::string& modelPath, const std::
   if (out.loaded) {
     NoteMissingTextures(out);
   } else {
-    // What the box showed, as Unicode: its path is the ANSI one.
+    // What the box showed, as Unicode: its path is the ANSI one. English, as
+    // the gallery page shows it; ImportScene reports its own words.
     out.failure =
         out.outcome.messageBoxes.empty() ? std::string("the import failed") : out.outcome.messageBoxes[0].shownText;
   }

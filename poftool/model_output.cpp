@@ -1,5 +1,7 @@
 #include "poftool/model_output.h"
 
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "poftool/paths.h"
 
 bool WriteOutputFiles(const OutputFolder& folder, const std::vector<NamedBytes>& files, std::string& failedPath,
@@ -9,7 +11,7 @@ bool WriteOutputFiles(const OutputFolder& folder, const std::vector<NamedBytes>&
     std::string why;
     failedPath = JoinPath(folder.path, f.name);
     if (!IsPlainFileName(f.name, why)) {
-      error = "refused as a file name: it " + why;
+      error = Format(_("refused as a file name: it %s"), why);
       return false;
     }
   }

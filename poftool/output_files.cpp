@@ -6,6 +6,8 @@
 
 #include "host/host_platform.h"
 #include "poftool/archive/name_match.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "poftool/input_files.h"
 #include "poftool/paths.h"
 
@@ -92,7 +94,7 @@ bool HoldsTheseBytes(const std::string& path, const void* data, size_t size) {
 bool MakeStaging(OutputRun& run, std::string& error) {
   if (!run.staging.empty()) return true;
   if (!MakeFolders(run.folder, run.madeFolders)) {
-    error = "cannot be written: its folder " + run.folder + " cannot be made";
+    error = Format(_("cannot be written: its folder %s cannot be made"), run.folder);
     return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -104,7 +106,7 @@ bool MakeStaging(OutputRun& run, std::string& error) {
     }
     if (!PathExists(staging.c_str())) break;  // not a name taken: the folder refuses new entries
   }
-  error = "cannot be written: its folder " + run.folder + " takes no new files";
+  error = Format(_("cannot be written: its folder %s takes no new files"), run.folder);
   return false;
 }
 
@@ -122,34 +124,35 @@ void RemoveStaged(OutputRun& run) {
 
 bool IsPlainFileName(const std::string& name, std::string& why) {
   if (name.empty()) {
-    why = "an empty name";
+    // TRANSLATORS: why a name is refused, after "refused as a file name: it".
+    why = _("an empty name");
     return false;
   }
   if (name == "." || name == "..") {
-    why = "names a folder, not a file";
+    why = _("names a folder, not a file");
     return false;
   }
   if (name.size() > 255) {
-    why = "is longer than 255 characters";
+    why = _("is longer than 255 characters");
     return false;
   }
   for (char c : name) {
     unsigned char u = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || c == ':') {
-      why = "holds a folder separator or a drive colon";
+      why = _("holds a folder separator or a drive colon");
       return false;
     }
     if (u < 32 || std::strchr("<>\"|?*", c)) {
-      why = "holds a character that file names cannot hold";
+      why = _("holds a character that file names cannot hold");
       return false;
     }
   }
   if (name.back() == '.' || name.back() == ' ') {
-    why = "ends in a dot or a space";
+    why = _("ends in a dot or a space");
     return false;
   }
   if (IsDeviceName(name)) {
-    why = "is the name of a device";
+    why = _("is the name of a device");
     return false;
   }
   return true;
@@ -158,7 +161,7 @@ bool IsPlainFileName(const std::string& name, std::string& why) {
 bool CheckOutputFolder(const std::string& path, std::string& error) {
   const std::string folder = path.empty() ? "." : path;
   if (IsFolder(folder.c_str()) || !PathExists(folder.c_str())) return true;
-  error = "exists and is not a folder";
+  error = _("exists and is not a folder");
   return false;
 }
 
@@ -168,7 +171,7 @@ bool OpenOutputFolder(const std::string& path, bool force, OutputFolder& out, st
   if (IsFolder(out.path.c_str())) return true;
   if (!CheckOutputFolder(out.path, error)) return false;
   if (!MakeFolder(out.path.c_str())) {
-    error = "cannot create the folder";
+    error = _("cannot create the folder");
     return false;
   }
   return true;
@@ -178,12 +181,12 @@ bool WriteOutputFile(const OutputFolder& folder, const std::string& name, const 
                      std::string& error) {
   std::string why;
   if (!IsPlainFileName(name, why)) {
-    error = "refused as a file name: it " + why;
+    error = Format(_("refused as a file name: it %s"), why);
     return false;
   }
   std::string target = JoinPath(folder.path, name);
   if (!folder.force && PathExists(target.c_str())) {
-    error = "exists already (--force replaces it)";
+    error = _("exists already (--force replaces it)");
     return false;
   }
   // The temporary name starts with a dot, so that no search for the final
@@ -200,20 +203,20 @@ bool WriteOutputFile(const OutputFolder& folder, const std::string& name, const 
     if (!f && !PathExists(temporary.c_str())) break;  // not a name taken: the folder refuses new files
   }
   if (!f) {
-    error = "cannot be written";
+    error = _("cannot be written");
     return false;
   }
   bool written = (size == 0 || std::fwrite(data, 1, size, f) == size) && std::fflush(f) == 0;
   written = std::fclose(f) == 0 && written;
   if (!written) {
     RemoveFile(temporary.c_str());
-    error = "cannot be written (is the disk full?)";
+    error = _("cannot be written (is the disk full?)");
     return false;
   }
   if (!MoveFileIntoPlace(temporary.c_str(), target.c_str(), folder.force)) {
     RemoveFile(temporary.c_str());
-    error = PathExists(target.c_str()) && !folder.force ? "exists already (--force replaces it)"
-                                                        : "cannot be moved into place";
+    error = PathExists(target.c_str()) && !folder.force ? _("exists already (--force replaces it)")
+                                                        : _("cannot be moved into place");
     return false;
   }
   return true;
@@ -251,17 +254,17 @@ bool StageOutputFile(OutputRun& run, const std::string& subfolder, const std::st
   std::string why;
   std::vector<std::string> parts;
   if (!SplitSubfolder(subfolder, parts, why)) {
-    error = "refused as a folder name: it " + why;
+    error = Format(_("refused as a folder name: it %s"), why);
     return false;
   }
   if (!IsPlainFileName(name, why)) {
-    error = "refused as a file name: it " + why;
+    error = Format(_("refused as a file name: it %s"), why);
     return false;
   }
   // Windows' folders ignore case: two such names would be one file there.
   for (const OutputRun::StagedFile& f : run.files)
     if (SameNameIgnoringCase(f.subfolder, subfolder) && SameNameIgnoringCase(f.name, name)) {
-      error = "would be written twice by this run (names that differ in case only are one file on Windows)";
+      error = _("would be written twice by this run (names that differ in case only are one file on Windows)");
       return false;
     }
   if (!MakeStaging(run, error)) return false;
@@ -272,7 +275,7 @@ bool StageOutputFile(OutputRun& run, const std::string& subfolder, const std::st
     for (const std::string& f : run.stagedFolders) made = made || SameNameIgnoringCase(f, relative);
     if (made) continue;
     if (!MakeNewFolder(Below(run.staging, relative).c_str())) {
-      error = "cannot be written: its folder cannot be made";
+      error = _("cannot be written: its folder cannot be made");
       return false;
     }
     run.stagedFolders.push_back(relative);
@@ -293,7 +296,7 @@ bool StageOutputFile(OutputRun& run, const std::string& subfolder, const std::st
 bool FinishOutputRun(OutputRun& run, std::string& failedPath, std::string& error) {
   failedPath = run.folder;
   if (run.finished) {
-    error = "its run was abandoned";
+    error = _("its run was abandoned");
     return false;
   }
   failedPath.clear();
@@ -308,24 +311,27 @@ bool FinishOutputRun(OutputRun& run, std::string& failedPath, std::string& error
   std::string firstRefused;
   for (const OutputRun::StagedFile& f : run.files) {
     std::string target = OutputPath(run, f.subfolder, f.name);
-    if (IsFolder(target.c_str())) return fail(target, "cannot be moved into place: a folder has its name");
+    if (IsFolder(target.c_str())) return fail(target, _("cannot be moved into place: a folder has its name"));
     if (f.exists && !f.inPlace && !run.force && refused++ == 0) firstRefused = target;
     std::vector<std::string> parts;
     std::string why, folder = run.folder;
     SplitSubfolder(f.subfolder, parts, why);
     for (const std::string& part : parts) {
       folder = JoinPath(folder, part);
-      if (PathExists(folder.c_str()) && !IsFolder(folder.c_str())) return fail(folder, "exists and is not a folder");
+      if (PathExists(folder.c_str()) && !IsFolder(folder.c_str())) return fail(folder, _("exists and is not a folder"));
     }
   }
   if (refused > 0)
-    return fail(firstRefused,
-                "exists already (--force replaces it)" +
-                    (refused == 2  ? std::string(", and 1 more file of this run does too")
-                     : refused > 2 ? ", and " + std::to_string(refused - 1) + " more files of this run do too"
-                                   : std::string()));
+    return fail(firstRefused, refused == 1 ? std::string(_("exists already (--force replaces it)"))
+                                           : Format(TranslatePlural("exists already (--force replaces it), and %d more "
+                                                                    "file of this run does too",
+                                                                    "exists already (--force replaces it), and %d more "
+                                                                    "files of this run do too",
+                                                                    refused - 1),
+                                                    refused - 1));
   if (!MakeFolders(run.folder, run.madeFolders))
-    return fail(run.folder, PathExists(run.folder.c_str()) ? "exists and is not a folder" : "cannot create the folder");
+    return fail(run.folder,
+                PathExists(run.folder.c_str()) ? _("exists and is not a folder") : _("cannot create the folder"));
   std::vector<std::string> moved;  // new files under their final names
   for (const OutputRun::StagedFile& f : run.files) {
     if (f.inPlace) continue;
@@ -338,7 +344,7 @@ bool FinishOutputRun(OutputRun& run, std::string& failedPath, std::string& error
       // this run put in place goes again; a replaced one cannot come back.
       for (const std::string& path : moved) RemoveFile(path.c_str());
       bool taken = !run.force && PathExists(target.c_str());
-      return fail(target, taken ? "exists already (--force replaces it)" : "cannot be moved into place");
+      return fail(target, taken ? _("exists already (--force replaces it)") : _("cannot be moved into place"));
     }
     if (!f.exists) moved.push_back(target);
   }

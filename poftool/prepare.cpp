@@ -9,6 +9,8 @@
 #include "poftool/archive/palette.h"
 #include "poftool/archive/pig.h"
 #include "poftool/game_data_files.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "poftool/input_files.h"
 #include "poftool/model_textures.h"
 #include "poftool/output_files.h"
@@ -64,7 +66,7 @@ bool HoldsPofEntries(const std::vector<HogEntry>& hog) {
 // The game data of --ham (with --hxm), or of a PIG that holds models.
 bool LoadGameData(const PrepareOptions& options, GameFiles& g, std::string& errorFile, std::string& error) {
   if (options.hamPath.empty() && !options.hxmPaths.empty())
-    return Fail(errorFile, error, options.hxmPaths[0], "goes over a HAM: give that with --ham");
+    return Fail(errorFile, error, options.hxmPaths[0], _("goes over a HAM: give that with --ham"));
   return ReadModelsOfGameData(options.hamPath, options.hxmPaths, options.pigPath, g.pigFile, g.pig, g.game, errorFile,
                               error);
 }
@@ -86,7 +88,7 @@ bool LoadGameFiles(const PrepareOptions& options, bool modelIsFile, GameFiles& g
 bool LoadGameFilesAndPalette(const PrepareOptions& options, bool modelIsFile, GameFiles& g, std::string& errorFile,
                              std::string& error) {
   std::string why;
-  if (options.pigPath.empty()) return Fail(errorFile, error, "", "no PIG file given (--pig): it holds the textures");
+  if (options.pigPath.empty()) return Fail(errorFile, error, "", _("no PIG file given (--pig): it holds the textures"));
   if (!options.hogPath.empty()) {
     if (!ReadInputFile(options.hogPath, g.hogFile, why) || !ReadHog(g.hogFile.Data(), g.hogFile.Size(), g.hog, why))
       return Fail(errorFile, error, options.hogPath, why);
@@ -100,14 +102,15 @@ bool LoadGameFilesAndPalette(const PrepareOptions& options, bool modelIsFile, Ga
   // Models of the game data, or a model file, need of a HOG only its
   // palette, which --palette gives as well (a Macintosh owner has no PC HOG).
   if (!g.hasHog && !modelIsFile && !g.game.has)
-    return Fail(errorFile, error, "",
-                options.palettePath.empty()
-                    ? "no HOG archive given (--hog): it holds the models and the palette"
-                    : "no HOG archive given (--hog): it holds the models, which " + options.pigPath + " does not");
+    return Fail(
+        errorFile, error, "",
+        options.palettePath.empty()
+            ? _("no HOG archive given (--hog): it holds the models and the palette")
+            : Format(_("no HOG archive given (--hog): it holds the models, which %s does not"), options.pigPath));
   if (!g.hasHog && options.palettePath.empty())
     return Fail(errorFile, error, "",
-                std::string("no palette: give the game's palette with --palette (") +
-                    (g.pig.layout == kPigDescent2 ? "groupa.256" : "palette.256") + "), or its HOG with --hog");
+                Format(_("no palette: give the game's palette with --palette (%s), or its HOG with --hog"),
+                       g.pig.layout == kPigDescent2 ? "groupa.256" : "palette.256"));
   if (!options.palettePath.empty()) {
     InputFile paletteFile;
     if (!ReadInputFile(options.palettePath, paletteFile, why) ||
@@ -119,8 +122,8 @@ bool LoadGameFilesAndPalette(const PrepareOptions& options, bool modelIsFile, Ga
   const HogEntry* entry = FindHogEntry(g.hog, paletteName);
   if (!entry)
     return Fail(errorFile, error, options.hogPath,
-                std::string("holds no ") + paletteName + ", the palette of " + PigLayoutName(g.pig.layout) +
-                    " textures (give one with --palette)");
+                Format(_("holds no %s, the palette of %s textures (give one with --palette)"), paletteName,
+                       PigLayoutName(g.pig.layout)));
   if (!ReadPalette(g.hogFile.Data() + entry->offset, entry->size, g.palette, why))
     return Fail(errorFile, error, options.hogPath, entry->name + ": " + why);
   return true;
@@ -155,15 +158,20 @@ void WarnOfClashes(const OutputRun& run, const std::string& subfolder, const std
       if (HoldsName(ownFiles[i], f)) continue;
       std::string owner;
       for (size_t j = 0; j < textures.size() && owner.empty(); ++j)
-        if (j != i && HoldsName(ownFiles[j], f)) owner = "texture " + Quoted(textures[j]);
-      others += (others.empty() ? "" : ", ") + f + " (" + (owner.empty() ? "not written for this model" : owner) + ")";
+        if (j != i && HoldsName(ownFiles[j], f)) owner = Format(_("texture %s"), Quoted(textures[j]));
+      others += (others.empty() ? "" : ", ") +
+                Format("%s (%s)", f, owner.empty() ? std::string(_("not written for this model")) : owner);
     }
     if (others.empty()) continue;
     std::string effect =
-        found.size() >= 2 ? "the plug-in would make one animated texture of " + std::to_string(found.size()) + " files"
-                          : "the plug-in would show it instead of its placeholder";
-    out.warnings.push_back("texture " + Quoted(textures[i]) + ": its search " + textures[i] + "*.bmp also finds " +
-                           others + ": " + effect);
+        found.size() >= 2
+            ? Format(TranslatePlural("the plug-in would make one animated texture of %d files",
+                                     "the plug-in would make one animated texture of %d files", found.size()),
+                     found.size())
+            : std::string(_("the plug-in would show it instead of its placeholder"));
+    // TRANSLATORS: a texture's name, its name again, the files found, what the plug-in would do.
+    out.warnings.push_back(Format(_("texture %s: its search %s*.bmp also finds %s: %s"), Quoted(textures[i]),
+                                  textures[i], others, effect));
   }
 }
 
@@ -180,7 +188,8 @@ void PrepareLoaded(const GameFiles& g, const std::string& modelName, const uint8
   std::vector<std::string> names;
   if (!ReadModelTextureNames(bytes, size, names, error)) return AddProblem(out, modelName, error);
   std::string why;
-  if (!IsPlainFileName(modelName, why)) return AddProblem(out, modelPath, "refused as a file name: it " + why);
+  if (!IsPlainFileName(modelName, why))
+    return AddProblem(out, modelPath, Format(_("refused as a file name: it %s"), why));
 
   // A name that comes twice is looked up twice and finds the same files.
   std::vector<std::string> textures;
@@ -192,15 +201,15 @@ void PrepareLoaded(const GameFiles& g, const std::string& modelName, const uint8
     // An empty name's search, "*.bmp", finds every bitmap of the folder:
     // nothing is written under it (a PIG may hold a bitmap of that name).
     if (name.empty()) {
-      out.warnings.push_back("texture " + std::to_string(i) +
-                             " has an empty name, whose search *.bmp finds every bitmap of the folder: no file is "
-                             "written for it");
+      out.warnings.push_back(Format(_("texture %d has an empty name, whose search *.bmp finds every bitmap of the "
+                                      "folder: no file is written for it"),
+                                    i));
       continue;
     }
     if (!IsSearchableTextureName(name.c_str())) {
-      out.warnings.push_back("texture " + Quoted(name) +
-                             ": the plug-in never searches for a name of more than 94 characters or with a folder "
-                             "separator or drive colon, and uses its placeholder");
+      out.warnings.push_back(Format(_("texture %s: the plug-in never searches for a name of more than 94 characters "
+                                      "or with a folder separator or drive colon, and uses its placeholder"),
+                                    Quoted(name)));
       continue;
     }
     PigTexture texture = FindPigTexture(g.pig, name);
@@ -299,10 +308,14 @@ bool PrepareModel(const PrepareOptions& options, const std::string& model, const
       // The models would have come from the PIG.
       Fail(errorFile, error, options.pigPath, g.game.whyNone);
     } else {
-      std::string where;
-      if (g.game.has) where += "a model of " + g.game.path;
-      if (g.hasHog) where += (where.empty() ? "an entry of " : ", an entry of ") + options.hogPath;
-      Fail(errorFile, error, model, where.empty() ? "no such file" : "is neither " + where + " nor a file");
+      std::string what = _("no such file");
+      if (g.game.has && g.hasHog)
+        what = Format(_("is neither a model of %s, an entry of %s nor a file"), g.game.path, options.hogPath);
+      else if (g.game.has)
+        what = Format(_("is neither a model of %s nor a file"), g.game.path);
+      else if (g.hasHog)
+        what = Format(_("is neither an entry of %s nor a file"), options.hogPath);
+      Fail(errorFile, error, model, what);
     }
     AddProblem(out, errorFile, error);
     return false;
@@ -341,8 +354,10 @@ bool MakeAllGameModels(const GameFiles& g, const std::string& pigPath, std::vect
   if (failed == 0) return true;
   made.clear();
   return Fail(errorFile, error, g.game.path,
-              first + (failed > 1 ? " (and " + std::to_string(failed - 1) + " more of its models)" : std::string()) +
-                  "; nothing written");
+              failed == 1 ? Format(_("%s; nothing written"), first)
+                          : Format(TranslatePlural("%s (and %d more of its models); nothing written",
+                                                   "%s (and %d more of its models); nothing written", failed - 1),
+                                   first, failed - 1));
 }
 
 }  // namespace
@@ -372,13 +387,13 @@ bool PrepareAllModelsInto(const PrepareOptions& options, OutputRun& run, const s
     std::string modelFolder = ModelFolderName(model.name);
     std::string why;
     if (!IsPlainFileName(modelFolder, why)) {
-      AddProblem(m, model.name, "refused as a folder name: it " + why);
+      AddProblem(m, model.name, Format(_("refused as a folder name: it %s"), why));
     } else if (HoldsName(folders, modelFolder)) {
       // The game opens the first entry of a name; Windows folders ignore case.
       std::string taken;
       for (const std::string& f : folders)
         if (SameNameIgnoringCase(f, modelFolder)) taken = f;
-      AddProblem(m, model.name, "another model of the archive went into the folder " + taken + " already");
+      AddProblem(m, model.name, Format(_("another model of the archive went into the folder %s already"), taken));
     } else {
       folders.push_back(modelFolder);
       PrepareLoaded(g, model.name, model.bytes, model.size, run,

@@ -4,6 +4,8 @@
 
 #include "poftool/archive/bmp_writer.h"
 #include "poftool/archive/game_models.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 std::vector<std::string> TextureFileNames(const std::string& name, const PigTexture& texture) {
   std::vector<std::string> names;
@@ -31,14 +33,15 @@ bool WriteTextureFiles(const TextureSource& source, const std::string& name, con
     std::string error;
     std::string why;
     if (!IsPlainFileName(files[i], why)) {
-      problems.push_back({path, "refused as a file name: it " + why});
+      problems.push_back({path, Format(_("refused as a file name: it %s"), why)});
       ok = false;
       continue;
     }
     if (!DecodePigBitmap(source.pigData, source.pigSize, *texture.frames[i], indices, error)) {
-      std::string what = "bitmap \"" + bitmap.name + "\"";
-      if (bitmap.animated) what += " frame " + std::to_string(bitmap.frame);
-      problems.push_back({path, what + " of the PIG cannot be read: " + error});
+      problems.push_back({path, bitmap.animated
+                                    ? Format(_("bitmap \"%s\" frame %d of the PIG cannot be read: %s"), bitmap.name,
+                                             bitmap.frame, error)
+                                    : Format(_("bitmap \"%s\" of the PIG cannot be read: %s"), bitmap.name, error)});
       ok = false;
       continue;
     }

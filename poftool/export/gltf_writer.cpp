@@ -10,6 +10,8 @@
 
 #include "poftool/export/png.h"
 #include "poftool/export/tinygltf.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "pofimport_version.h"
 
 namespace {
@@ -99,20 +101,19 @@ tinygltf::Primitive MakePrimitive(tinygltf::Model& model, const Scene& scene, co
 
   if (textured) {
     view = AppendView(model, texCoords.data(), texCoords.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
-    out.attributes["TEXCOORD_0"] = AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2,
-                                               vertexCount);
+    out.attributes["TEXCOORD_0"] =
+        AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, vertexCount);
   }
 
   if (vertexCount <= 0xFFFF) {
     std::vector<uint16_t> shortIndices(indices.begin(), indices.end());
     view = AppendView(model, shortIndices.data(), shortIndices.size() * sizeof(uint16_t),
                       TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-    out.indices = AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
-                              indices.size());
+    out.indices =
+        AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, indices.size());
   } else {
     view = AppendView(model, indices.data(), indices.size() * sizeof(uint32_t), TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-    out.indices = AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
-                              indices.size());
+    out.indices = AddAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, indices.size());
   }
   return out;
 }
@@ -129,8 +130,8 @@ tinygltf::Material MakeMaterial(const Scene& scene, const SceneMaterial& m) {
   if (m.image >= 0) {
     out.pbrMetallicRoughness.baseColorTexture.index = m.image;  // one texture per image, same index
   } else {
-    out.pbrMetallicRoughness.baseColorFactor = {LinearFromSrgb(m.red), LinearFromSrgb(m.green),
-                                                LinearFromSrgb(m.blue), 1.0};
+    out.pbrMetallicRoughness.baseColorFactor = {LinearFromSrgb(m.red), LinearFromSrgb(m.green), LinearFromSrgb(m.blue),
+                                                1.0};
   }
   if (!m.frames.empty()) {
     tinygltf::Value::Array frames, otherFrames;
@@ -328,7 +329,7 @@ bool MakeGltfFiles(const Scene& scene, GltfForm form, const std::string& stem, s
                    std::string& error) {
   error = CheckSceneTree(scene);
   if (!error.empty()) {
-    error = "the scene's submodel tree breaks: " + error;
+    error = Format(_("the scene's submodel tree breaks: %s"), error);
     return false;
   }
   tinygltf::Model model;
@@ -341,7 +342,7 @@ bool MakeGltfFiles(const Scene& scene, GltfForm form, const std::string& stem, s
     const SceneImage& image = scene.images[i];
     std::vector<uint8_t> png = ImagePng(image);
     if (png.empty()) {
-      error = "texture image " + std::to_string(i) + " cannot be encoded as PNG";
+      error = Format(_("texture image %d cannot be encoded as PNG"), i);
       return false;
     }
     tinygltf::Image out;
@@ -396,7 +397,7 @@ bool MakeGltfFiles(const Scene& scene, GltfForm form, const std::string& stem, s
   gltf.SetImageWriter(&WriteNoImage, nullptr);
   std::ostringstream stream;
   if (!gltf.WriteGltfSceneToStream(&model, stream, true, form == kGltfBinary)) {
-    error = "the glTF cannot be written";
+    error = _("the glTF cannot be written");
     return false;
   }
   std::string text = stream.str();

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "poftool/export/gltf_writer.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 #include "pofimport_version.h"
 
 namespace {
@@ -50,8 +52,8 @@ std::string ObjWord(const std::string& name) {
   std::string out;
   for (char c : name) {
     unsigned char u = static_cast<unsigned char>(c);
-    bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
-                 u == '-' || u == '.';
+    bool plain =
+        (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.';
     out += plain ? c : '_';
   }
   return out.empty() ? "_" : out;
@@ -117,12 +119,13 @@ bool MakeObjFiles(const Scene& scene, const std::string& stem, std::vector<Named
   for (size_t i = 0; i < scene.images.size(); ++i) {
     std::vector<uint8_t> png = ImagePng(scene.images[i]);
     if (png.empty()) {
-      error = "texture image " + std::to_string(i) + " cannot be encoded as PNG";
+      error = Format(_("texture image %d cannot be encoded as PNG"), i);
       return false;
     }
     files.push_back(NamedBytes{TextureFileName(companion, i), std::move(png)});
   }
-  if (!scene.materials.empty()) files.push_back(NamedBytes{companion + ".mtl", std::vector<uint8_t>(mtl.begin(), mtl.end())});
+  if (!scene.materials.empty())
+    files.push_back(NamedBytes{companion + ".mtl", std::vector<uint8_t>(mtl.begin(), mtl.end())});
   files.push_back(NamedBytes{stem + ".obj", std::vector<uint8_t>(obj.begin(), obj.end())});
   return true;
 }

@@ -1,5 +1,8 @@
 #include "poftool/scene/file_texcoords.h"
 
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
+
 #include "dll/pof/bytecode_walk.h"
 #include "dll/pof/pof_parse.h"
 
@@ -71,9 +74,7 @@ std::vector<FileFace> FacesOfBytecode(ByteReader code) {
 // Whether float32 holds the 16.16 value exactly: always below 2^24 in
 // magnitude, beyond it only where the low bits are zero (the game's
 // files hold -32768.0, INT32_MIN, as a corner's u,v).
-bool FloatHolds(int32_t fixed) {
-  return static_cast<double>(static_cast<float>(fixed)) == static_cast<double>(fixed);
-}
+bool FloatHolds(int32_t fixed) { return static_cast<double>(static_cast<float>(fixed)) == static_cast<double>(fixed); }
 
 }  // namespace
 
@@ -83,18 +84,19 @@ int32_t HostTexelOf(int32_t fixed) {
 }
 
 std::string HostTexelsKept(const std::string& why) {
-  return "the texture positions are the host's, each corner wrapped into one texture and rounded to 1/64 (" + why +
-         ")";
+  // TRANSLATORS: the value is why, one of the sentences about the model file's bytecode.
+  return Format(
+      _("the texture positions are the host's, each corner wrapped into one texture and rounded to 1/64 (%s)"), why);
 }
 
 std::vector<std::string> UseFileTexCoords(Scene& scene, const uint8_t* data, uint32_t size) {
   NoVisitor none;
   const PofParse parse = ParsePof(data, size, none);
-  if (parse.status != kPofParsed) return {HostTexelsKept("the model file holds no bytecode the plug-in reads")};
+  if (parse.status != kPofParsed) return {HostTexelsKept(_("the model file holds no bytecode the plug-in reads"))};
   const std::vector<FileFace> faces = FacesOfBytecode(ByteReader(data + parse.bytecode.offset, parse.bytecode.size));
   if (faces.size() != static_cast<size_t>(scene.receivedFaces))
-    return {HostTexelsKept("the model file's bytecode makes " + std::to_string(faces.size()) + " faces, the host received " +
-                           std::to_string(scene.receivedFaces))};
+    return {HostTexelsKept(Format(_("the model file's bytecode makes %d faces, the host received %d"), faces.size(),
+                                  scene.receivedFaces))};
 
   // Checked whole before anything changes: a scene is the file's or the host's.
   // The scene's corners run A, C, B (counter-clockwise).
@@ -104,17 +106,18 @@ std::vector<std::string> UseFileTexCoords(Scene& scene, const uint8_t* data, uin
     for (const ScenePrimitive& primitive : node.primitives) {
       if (scene.materials[static_cast<size_t>(primitive.material)].image < 0) continue;
       for (const SceneTriangle& t : primitive.triangles) {
-        const std::string face = "face " + std::to_string(t.face);
         if (t.face < 0 || static_cast<size_t>(t.face) >= faces.size() || !faces[static_cast<size_t>(t.face)].textured)
-          return {HostTexelsKept(face + " is textured for the host but not in the model file's bytecode")};
+          return {HostTexelsKept(
+              Format(_("face %d is textured for the host but not in the model file's bytecode"), t.face))};
         const FileFace& f = faces[static_cast<size_t>(t.face)];
         for (int k = 0; k < 3; ++k) {
           const int c = kFileCorner[k];
           const SceneCorner& corner = t.corners[k];
           if (corner.point != f.points[c])
-            return {HostTexelsKept(face + " has other points in the model file's bytecode")};
+            return {HostTexelsKept(Format(_("face %d has other points in the model file's bytecode"), t.face))};
           if (HostTexelOf(f.u[c]) * 1024 != corner.fixedU || HostTexelOf(f.v[c]) * 1024 != corner.fixedV)
-            return {HostTexelsKept(face + " has other texture positions in the model file's bytecode")};
+            return {
+                HostTexelsKept(Format(_("face %d has other texture positions in the model file's bytecode"), t.face))};
           beyondExact = beyondExact || !FloatHolds(f.u[c]) || !FloatHolds(f.v[c]);
         }
       }
@@ -131,7 +134,8 @@ std::vector<std::string> UseFileTexCoords(Scene& scene, const uint8_t* data, uin
     }
   scene.texCoords = kFileTexCoords;
   if (beyondExact)
-    return {"some texture positions lie 256 texture widths or more from the origin, where a glTF file's float32 "
-            "cannot hold them exactly; they are rounded to the nearest float32 there (the OBJ's are exact)"};
+    return {
+        _("some texture positions lie 256 texture widths or more from the origin, where a glTF file's float32 "
+          "cannot hold them exactly; they are rounded to the nearest float32 there (the OBJ's are exact)")};
   return {};
 }

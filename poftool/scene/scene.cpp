@@ -1,5 +1,8 @@
 #include "poftool/scene/scene.h"
 
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,9 +30,7 @@ std::string RawName(const char* field, size_t size) {
 
 // A name field as UTF-8 text: up to its terminator or the field's end, in
 // the plug-in's code page.
-std::string NameText(const char* field, size_t size) {
-  return Cp1251ToUtf8(RawName(field, size).c_str());
-}
+std::string NameText(const char* field, size_t size) { return Cp1251ToUtf8(RawName(field, size).c_str()); }
 
 // The host's pixel buffer (blue, green, red; rows top-down) as RGB rows. A
 // buffer that does not hold what its size code announces (never the case
@@ -253,23 +254,22 @@ std::string CheckSceneTree(const Scene& scene) {
   for (size_t i = 0; i < n; ++i) {
     size_t steps = 0;
     for (int32_t p = scene.submodels[i].parent; p != -1; p = scene.submodels[static_cast<size_t>(p)].parent) {
-      if (p < 0 || static_cast<size_t>(p) >= n)
-        return "submodel " + std::to_string(i) + " has no parent " + std::to_string(p);
-      if (++steps > n) return "submodel " + std::to_string(i) + " is its own ancestor";
+      if (p < 0 || static_cast<size_t>(p) >= n) return Format(_("submodel %d has no parent %d"), i, p);
+      if (++steps > n) return Format(_("submodel %d is its own ancestor"), i);
     }
   }
   std::vector<bool> tied(n, false);
   for (const SceneNode& node : scene.nodes) {
     if (node.submodel == -1) continue;
     if (node.submodel < 0 || static_cast<size_t>(node.submodel) >= n || tied[static_cast<size_t>(node.submodel)])
-      return node.name + " is tied to submodel " + std::to_string(node.submodel);
+      return Format(_("%s is tied to submodel %d"), node.name, node.submodel);
     tied[static_cast<size_t>(node.submodel)] = true;
   }
   for (const SceneGun& gun : scene.guns)
     if (gun.submodel < 0 || static_cast<size_t>(gun.submodel) >= n)
-      return "gun " + std::to_string(gun.id) + " sits on submodel " + std::to_string(gun.submodel);
+      return Format(_("gun %d sits on submodel %d"), gun.id, gun.submodel);
   for (const ScenePose& pose : scene.poses)
-    if (pose.turns.size() != n) return "the pose " + pose.name + " turns another number of submodels";
+    if (pose.turns.size() != n) return Format(_("the pose %s turns another number of submodels"), pose.name);
   return "";
 }
 

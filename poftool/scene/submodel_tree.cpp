@@ -1,5 +1,8 @@
 #include "poftool/scene/submodel_tree.h"
 
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
+
 #include <cmath>
 
 namespace {
@@ -49,8 +52,9 @@ std::string AnimationStateName(size_t state) {
 }  // namespace
 
 std::string TablesLeftOut(const std::string& why) {
-  return "the model file's submodels, guns and animation states are left out (" + why +
-         "); every group stays at the top level, placed as the host received it";
+  return Format(_("the model file's submodels, guns and animation states are left out (%s); every group stays at the "
+                  "top level, placed as the host received it"),
+                why);
 }
 
 std::vector<std::string> PlaceSubmodels(Scene& scene, const PofFile& model) {
@@ -98,17 +102,19 @@ std::vector<std::string> PlaceSubmodels(Scene& scene, const PofFile& model) {
     // Not the file the plug-in read (it changed since), or not the walk it
     // made: nothing can be tied.
     if (!groupNodes.empty())
-      warnings.push_back("the groups the host received are not those of the model file's bytecode; every group "
-                         "stays at the top level, placed as the host received it");
+      warnings.push_back(
+          _("the groups the host received are not those of the model file's bytecode; every group "
+            "stays at the top level, placed as the host received it"));
   } else {
     for (size_t k = 0; k < groups.size(); ++k) {
       if (groups[k].submodel >= 0) {
         groupNodes[k]->submodel = groups[k].submodel;
         continue;
       }
-      warnings.push_back(groupNodes[k]->name + " begins at byte " + std::to_string(groups[k].position) +
-                         " of the bytecode, where no submodel's code begins; it stays at the top level, placed "
-                         "as the host received it");
+      // TRANSLATORS: the first value is a group's name ("group 3").
+      warnings.push_back(Format(_("%s begins at byte %d of the bytecode, where no submodel's code begins; it stays at "
+                                  "the top level, placed as the host received it"),
+                                groupNodes[k]->name, groups[k].position));
     }
   }
 

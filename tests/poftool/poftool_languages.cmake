@@ -87,6 +87,20 @@ expect("English --help" "${out}" "${english_help}")
 run(C 2 ${POFTOOL} list)
 expect("English error" "${err}" "${english_error}")
 
+# The commands' own messages: a file error, a command's usage line, a
+# footer, a refused file.
+run(ru 1 ${POFTOOL} list missing.hog)
+expect("Russian file error" "${err}" "^poftool: missing\\.hog: нет такого файла\n$")
+run(C 1 ${POFTOOL} list missing.hog)
+expect("English file error" "${err}" "^poftool: missing\\.hog: no such file\n$")
+run(ru 2 ${POFTOOL} gallery -o x)
+expect("Russian gallery usage" "${err}"
+  "^poftool: для gallery нужны модели или --pig с --hog .*\n\\(как пользоваться: poftool gallery --help\\)\n$")
+run(ru 0 ${POFTOOL} extract --help)
+expect("Russian extract --help" "${out}" "\n  --force +заменять существующие файлы\n.*\nПримеры:\n  poftool extract descent\\.hog")
+run(ru 1 ${POFTOOL} build model.txt -o model.pof)
+expect("Russian build refusal" "${err}" "^poftool: model\\.txt: это не файл \\.glb, \\.gltf или \\.obj\n$")
+
 # --lang over the environment, before or after the command.
 run(C 0 ${POFTOOL} --lang ru --help)
 expect("--lang ru --help" "${out}" "${russian_help}")
