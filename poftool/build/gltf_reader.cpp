@@ -23,6 +23,9 @@
 #include "poftool/build/build_readers.h"
 #include "poftool/export/tinygltf.h"
 #include "poftool/scene/game_angles.h"
+// After tinygltf: its headers know nothing of the macro _().
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -330,35 +333,38 @@ double ComponentValue(const unsigned char* p, int type, bool normalized) {
 // reaches past its buffer.
 bool ReadAccessor(const tinygltf::Model& g, int index, int components, std::vector<double>& out, std::string& error) {
   out.clear();
-  const std::string what = "accessor " + std::to_string(index);
   if (index < 0 || static_cast<size_t>(index) >= g.accessors.size()) {
-    error = what + " is not in the file";
+    error = Format(_("accessor %d is not in the file"), index);
     return false;
   }
   const tinygltf::Accessor& a = g.accessors[static_cast<size_t>(index)];
   const size_t componentSize = ComponentSize(a.componentType);
   if (ComponentsOfType(a.type) != components || componentSize == 0) {
-    error = what + " is not of " + std::to_string(components) + " numbers an element";
+    error = Format(TranslatePlural("accessor %d is not of %d numbers an element",
+                                   "accessor %d is not of %d numbers an element", static_cast<uint64_t>(components)),
+                   index, components);
     return false;
   }
   if (a.sparse.isSparse) {
-    error = what + " is sparse, which poftool does not read";
+    error = Format(_("accessor %d is sparse, which poftool does not read"), index);
     return false;
   }
   if (static_cast<uint64_t>(a.count) > kMaxAccessorElements) {
-    error = what + " has " + std::to_string(a.count) + " elements, more than poftool reads";
+    error = Format(TranslatePlural("accessor %d has %d element, more than poftool reads",
+                                   "accessor %d has %d elements, more than poftool reads", a.count),
+                   index, a.count);
     return false;
   }
   const uint64_t count = a.count;
   out.assign(static_cast<size_t>(count * static_cast<uint64_t>(components)), 0.0);
   if (a.bufferView < 0) return true;  // all zeros
   if (static_cast<size_t>(a.bufferView) >= g.bufferViews.size()) {
-    error = what + " names no buffer view of the file";
+    error = Format(_("accessor %d names no buffer view of the file"), index);
     return false;
   }
   const tinygltf::BufferView& view = g.bufferViews[static_cast<size_t>(a.bufferView)];
   if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= g.buffers.size()) {
-    error = what + "'s buffer view names no buffer of the file";
+    error = Format(_("accessor %d's buffer view names no buffer of the file"), index);
     return false;
   }
   const std::vector<unsigned char>& buffer = g.buffers[static_cast<size_t>(view.buffer)].data;
@@ -366,14 +372,14 @@ bool ReadAccessor(const tinygltf::Model& g, int index, int components, std::vect
   const uint64_t stride = view.byteStride ? static_cast<uint64_t>(view.byteStride) : elementSize;
   const uint64_t viewStart = view.byteOffset, viewLength = view.byteLength;
   if (viewStart > buffer.size() || viewLength > buffer.size() - viewStart) {
-    error = what + "'s buffer view reaches past its buffer";
+    error = Format(_("accessor %d's buffer view reaches past its buffer"), index);
     return false;
   }
   if (count == 0) return true;
   const uint64_t start = a.byteOffset;
   const uint64_t needed = start + stride * (count - 1) + elementSize;  // each term far below 2^62
   if (stride < elementSize || needed > viewLength) {
-    error = what + " reaches past its buffer view";
+    error = Format(_("accessor %d reaches past its buffer view"), index);
     return false;
   }
   const unsigned char* base = buffer.data() + viewStart + start;
@@ -415,7 +421,9 @@ class GltfReader {
   void Note(const std::string& what) { r_.notes.push_back(what); }
   std::string NodeName(int n) const {
     const std::string& name = g_.nodes[static_cast<size_t>(n)].name;
-    return name.empty() ? "node " + std::to_string(n) : "node \"" + name + "\"";
+    // TRANSLATORS: a node of the glTF file, the subject of the messages
+    // about it ("%s is in the tree twice").
+    return name.empty() ? Format(_("node %d"), n) : Format(_("node \"%s\""), name);
   }
   bool LocalTransform(int n, Affine& local, Quaternion& turn);
   bool WalkTree();
@@ -433,7 +441,8 @@ class GltfReader {
   bool Fixed(const double v[3], PofVector& out, const std::string& what) {
     int32_t* axes[3] = {&out.x, &out.y, &out.z};
     for (int i = 0; i < 3; ++i)
-      if (!FixedOfOutput(v[i], i, scale_, *axes[i])) return Fail(what + " lies beyond the model file's range");
+      if (!FixedOfOutput(v[i], i, scale_, *axes[i]))
+        return Fail(Format(_("%s lies beyond the model file's range"), what));
     return true;
   }
 
@@ -472,7 +481,7 @@ bool GltfReader::LocalTransform(int n, Affine& local, Quaternion& turn) {
   } else {
     if (node.rotation.size() == 4) {
       turn = Quaternion{node.rotation[0], node.rotation[1], node.rotation[2], node.rotation[3]};
-      if (!Normalised(turn)) return Fail(NodeName(n) + " has a rotation that is none");
+      if (!Normalised(turn)) return Fail(Format(_("%s has a rotation that is none"), NodeName(n)));
     }
     double s[3] = {1, 1, 1};
     if (node.scale.size() == 3) s[0] = node.scale[0], s[1] = node.scale[1], s[2] = node.scale[2];
@@ -484,9 +493,9 @@ bool GltfReader::LocalTransform(int n, Affine& local, Quaternion& turn) {
       local.t[0] = node.translation[0], local.t[1] = node.translation[1], local.t[2] = node.translation[2];
   }
   for (int i = 0; i < 3; ++i) {
-    if (!std::isfinite(local.t[i])) return Fail(NodeName(n) + " has a transform that is not a number");
+    if (!std::isfinite(local.t[i])) return Fail(Format(_("%s has a transform that is not a number"), NodeName(n)));
     for (int j = 0; j < 3; ++j)
-      if (!std::isfinite(local.m[i][j])) return Fail(NodeName(n) + " has a transform that is not a number");
+      if (!std::isfinite(local.m[i][j])) return Fail(Format(_("%s has a transform that is not a number"), NodeName(n)));
   }
   return true;
 }
@@ -514,12 +523,12 @@ bool GltfReader::WalkTree() {
   // Depth first, children in their order: a stack of nodes still to visit.
   for (int root : roots)
     if (root < 0 || static_cast<size_t>(root) >= count)
-      return Fail("the scene names node " + std::to_string(root) + ", which is not in the file");
+      return Fail(Format(_("the scene names node %d, which is not in the file"), root));
   std::vector<int> stack(roots.rbegin(), roots.rend());
   while (!stack.empty()) {
     int n = stack.back();
     stack.pop_back();
-    if (seen[static_cast<size_t>(n)]) return Fail(NodeName(n) + " is in the tree twice");
+    if (seen[static_cast<size_t>(n)]) return Fail(Format(_("%s is in the tree twice"), NodeName(n)));
     seen[static_cast<size_t>(n)] = true;
     order_.push_back(n);
     NodeInfo& info = nodes_[static_cast<size_t>(n)];
@@ -537,8 +546,8 @@ bool GltfReader::WalkTree() {
     for (size_t k = children.size(); k-- > 0;) {
       int c = children[k];
       if (c < 0 || static_cast<size_t>(c) >= count)
-        return Fail(NodeName(n) + " has a child " + std::to_string(c) + " that is not in the file");
-      if (seen[static_cast<size_t>(c)]) return Fail(NodeName(c) + " is in the tree twice");
+        return Fail(Format(_("%s has a child %d that is not in the file"), NodeName(n), c));
+      if (seen[static_cast<size_t>(c)]) return Fail(Format(_("%s is in the tree twice"), NodeName(c)));
       nodes_[static_cast<size_t>(c)].parentNode = n;
       stack.push_back(c);
     }
@@ -554,9 +563,9 @@ bool GltfReader::NumberSubmodels() {
     if (ExtrasNumber(node.extras, "gun", number) || GunNumberOfName(node.name, number) ||
         GunNumberOfName(WithoutBlenderNumber(node.name), number)) {
       if (number < 0 || number > kMaxGunNumber)
-        return Fail(NodeName(n) + " is gun " + std::to_string(number) + "; guns are numbered from 0");
+        return Fail(Format(_("%s is gun %d; guns are numbered from 0"), NodeName(n), number));
       nodes_[static_cast<size_t>(n)].gun = number;
-      if (node.mesh >= 0) Note(NodeName(n) + " is a gun: its mesh is left out");
+      if (node.mesh >= 0) Note(Format(_("%s is a gun: its mesh is left out"), NodeName(n)));
     }
   }
   std::map<int, int> fixed;  // number -> node
@@ -567,9 +576,9 @@ bool GltfReader::NumberSubmodels() {
     int number = -1;
     if (ExtrasNumber(node.extras, "submodel", number)) {
       if (number < 0 || number > kMaxSubmodelNumber)
-        return Fail(NodeName(n) + " is submodel " + std::to_string(number) + "; submodels are numbered from 0");
+        return Fail(Format(_("%s is submodel %d; submodels are numbered from 0"), NodeName(n), number));
       if (!fixed.insert(std::make_pair(number, n)).second)
-        return Fail(NodeName(fixed[number]) + " and " + NodeName(n) + " are both submodel " + std::to_string(number));
+        return Fail(Format(_("%s and %s are both submodel %d"), NodeName(fixed[number]), NodeName(n), number));
     } else if (node.mesh >= 0) {
       free.push_back(n);
     }
@@ -581,9 +590,9 @@ bool GltfReader::NumberSubmodels() {
     while (byNumber.count(next)) ++next;
     byNumber[next] = n;
   }
-  if (byNumber.empty()) return Fail("no mesh in the scene: nothing to build");
+  if (byNumber.empty()) return Fail(_("no mesh in the scene: nothing to build"));
   if (byNumber.rbegin()->first + 1 != static_cast<int>(byNumber.size()))
-    Note("the submodels' numbers have gaps; they are numbered again from 0 in their order");
+    Note(_("the submodels' numbers have gaps; they are numbered again from 0 in their order"));
   for (const std::map<int, int>::value_type& e : byNumber) {
     nodes_[static_cast<size_t>(e.second)].submodel = static_cast<int>(submodelNodes_.size());
     submodelNodes_.push_back(e.second);
@@ -600,21 +609,21 @@ bool GltfReader::Material(int index, MaterialUse& use) {
   use = MaterialUse();
   if (index >= 0) {
     if (static_cast<size_t>(index) >= g_.materials.size())
-      return Fail("material " + std::to_string(index) + " is not in the file");
+      return Fail(Format(_("material %d is not in the file"), index));
     const tinygltf::Material& m = g_.materials[static_cast<size_t>(index)];
     const tinygltf::TextureInfo& t = m.pbrMetallicRoughness.baseColorTexture;
-    const std::string what = "material \"" + m.name + "\"";
     if (t.index >= 0) {
-      if (static_cast<size_t>(t.index) >= g_.textures.size()) return Fail(what + " names no texture of the file");
+      if (static_cast<size_t>(t.index) >= g_.textures.size())
+        return Fail(Format(_("material \"%s\" names no texture of the file"), m.name));
       int source = g_.textures[static_cast<size_t>(t.index)].source;
       if (source < 0 || static_cast<size_t>(source) >= g_.images.size())
-        return Fail(what + "'s texture names no image of the file");
+        return Fail(Format(_("material \"%s\"'s texture names no image of the file"), m.name));
       const tinygltf::Image& image = g_.images[static_cast<size_t>(source)];
       std::string imageName = image.name;
       if (imageName.empty() && !image.uri.empty() && image.uri.compare(0, 5, "data:") != 0)
         imageName = PercentDecoded(image.uri);
       std::string name, why;
-      if (!TextureNameOf(imageName, name, why)) return Fail(what + ": " + why);
+      if (!TextureNameOf(imageName, name, why)) return Fail(Format(_("material \"%s\": %s"), m.name, why));
       std::map<std::string, int32_t>::const_iterator known = textureNumbers_.find(name);
       if (known == textureNumbers_.end()) {
         known = textureNumbers_.insert(std::make_pair(name, static_cast<int32_t>(r_.model.textures.size()))).first;
@@ -644,7 +653,7 @@ bool GltfReader::ReadMesh(int n, BuildSubmodel& submodel) {
   const tinygltf::Node& node = g_.nodes[static_cast<size_t>(n)];
   if (node.mesh < 0) return true;
   if (static_cast<size_t>(node.mesh) >= g_.meshes.size())
-    return Fail(NodeName(n) + " names mesh " + std::to_string(node.mesh) + ", which is not in the file");
+    return Fail(Format(_("%s names mesh %d, which is not in the file"), NodeName(n), node.mesh));
   const tinygltf::Mesh& mesh = g_.meshes[static_cast<size_t>(node.mesh)];
   const NodeInfo& info = nodes_[static_cast<size_t>(n)];
   std::map<std::tuple<int32_t, int32_t, int32_t>, int32_t> pointNumbers;
@@ -655,16 +664,17 @@ bool GltfReader::ReadMesh(int n, BuildSubmodel& submodel) {
   std::string error;
   for (size_t k = 0; k < mesh.primitives.size(); ++k) {
     const tinygltf::Primitive& primitive = mesh.primitives[k];
-    const std::string what = "mesh \"" + mesh.name + "\", primitive " + std::to_string(k);
+    // TRANSLATORS: the subject of the messages about one primitive of a mesh.
+    const std::string what = Format(_("mesh \"%s\", primitive %u"), mesh.name, k);
     if (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
         primitive.mode != TINYGLTF_MODE_TRIANGLE_FAN && primitive.mode != -1) {
-      Note(what + " draws points or lines, which the game does not; it is left out");
+      Note(Format(_("%s draws points or lines, which the game does not; it is left out"), what));
       continue;
     }
     std::map<std::string, int>::const_iterator position = primitive.attributes.find("POSITION");
-    if (position == primitive.attributes.end()) return Fail(what + " has no POSITION");
+    if (position == primitive.attributes.end()) return Fail(Format(_("%s has no POSITION"), what));
     std::vector<double> positions;
-    if (!ReadAccessor(g_, position->second, 3, positions, error)) return Fail(what + ": " + error);
+    if (!ReadAccessor(g_, position->second, 3, positions, error)) return Fail(Format("%s: %s", what, error));
     const size_t vertexCount = positions.size() / 3;
     MaterialUse material;
     if (!Material(primitive.material, material)) return false;
@@ -673,19 +683,20 @@ bool GltfReader::ReadMesh(int n, BuildSubmodel& submodel) {
       std::map<std::string, int>::const_iterator uv =
           primitive.attributes.find("TEXCOORD_" + std::to_string(material.texCoord));
       if (uv == primitive.attributes.end()) {
-        Note(what + " shows a texture but has no texture coordinates; every corner takes u,v 0,0");
+        Note(Format(_("%s shows a texture but has no texture coordinates; every corner takes u,v 0,0"), what));
       } else {
-        if (!ReadAccessor(g_, uv->second, 2, texCoords, error)) return Fail(what + ": " + error);
+        if (!ReadAccessor(g_, uv->second, 2, texCoords, error)) return Fail(Format("%s: %s", what, error));
         if (texCoords.size() / 2 != vertexCount)
-          return Fail(what + " has another number of texture coordinates than of positions");
+          return Fail(Format(_("%s has another number of texture coordinates than of positions"), what));
       }
     }
     std::vector<uint32_t> indices;
     if (primitive.indices >= 0) {
       std::vector<double> values;
-      if (!ReadAccessor(g_, primitive.indices, 1, values, error)) return Fail(what + ": " + error);
+      if (!ReadAccessor(g_, primitive.indices, 1, values, error)) return Fail(Format("%s: %s", what, error));
       for (double v : values) {
-        if (!(v >= 0.0 && v < static_cast<double>(vertexCount))) return Fail(what + " names a vertex it does not have");
+        if (!(v >= 0.0 && v < static_cast<double>(vertexCount)))
+          return Fail(Format(_("%s names a vertex it does not have"), what));
         indices.push_back(static_cast<uint32_t>(v));
       }
     } else {
@@ -709,7 +720,7 @@ bool GltfReader::ReadMesh(int n, BuildSubmodel& submodel) {
       pointOfVertex[i] = found->second;
       if (!texCoords.empty() &&
           (!FixedOfTexCoord(texCoords[2 * i], us[i]) || !FixedOfTexCoord(texCoords[2 * i + 1], vs[i])))
-        return Fail(what + " has a texture coordinate beyond the model file's range");
+        return Fail(Format(_("%s has a texture coordinate beyond the model file's range"), what));
     }
     // The triangles, each turned from counter-clockwise (glTF's front) to
     // the game's order: a, c, b.
@@ -722,7 +733,7 @@ bool GltfReader::ReadMesh(int n, BuildSubmodel& submodel) {
       for (size_t i = 2; i < indices.size(); ++i) triangles.push_back({indices[0], indices[i - 1], indices[i]});
     } else {
       if (indices.size() % 3 != 0)
-        Note(what + " has indices that are no whole number of triangles; the rest is left out");
+        Note(Format(_("%s has indices that are no whole number of triangles; the rest is left out"), what));
       for (size_t i = 2; i < indices.size(); i += 3) triangles.push_back({indices[i - 2], indices[i - 1], indices[i]});
     }
     for (const std::array<uint32_t, 3>& t : triangles) {
@@ -747,20 +758,19 @@ bool GltfReader::ReadGuns() {
     int number = nodes_[static_cast<size_t>(n)].gun;
     if (number < 0) continue;
     if (!byNumber.insert(std::make_pair(number, n)).second)
-      return Fail(NodeName(byNumber[number]) + " and " + NodeName(n) + " are both gun " + std::to_string(number));
+      return Fail(Format(_("%s and %s are both gun %d"), NodeName(byNumber[number]), NodeName(n), number));
   }
   int expected = 0;
   for (const std::map<int, int>::value_type& e : byNumber) {
     if (e.first != expected)
-      return Fail("there is a gun " + std::to_string(e.first) + " but no gun " + std::to_string(expected) +
-                  ": guns are numbered from 0, each once");
+      return Fail(Format(_("there is a gun %d but no gun %d: guns are numbered from 0, each once"), e.first, expected));
     ++expected;
     const int n = e.second;
     const NodeInfo& info = nodes_[static_cast<size_t>(n)];
     int holder = SubmodelAbove(n);
     if (holder < 0) {
       holder = submodelNodes_[0];
-      Note(NodeName(n) + " hangs from no submodel; it is a gun of submodel 0");
+      Note(Format(_("%s hangs from no submodel; it is a gun of submodel 0"), NodeName(n)));
     }
     const NodeInfo& on = nodes_[static_cast<size_t>(holder)];
     BuildGun gun;
@@ -772,7 +782,7 @@ bool GltfReader::ReadGuns() {
     Apply(info.world.m, front, d);
     double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (!(length > 1e-12) || !std::isfinite(length))
-      return Fail(NodeName(n) + " is scaled to nothing: it points nowhere");
+      return Fail(Format(_("%s is scaled to nothing: it points nowhere"), NodeName(n)));
     // A unit vector of the file, x mirrored into the game's axes.
     gun.direction.x = static_cast<int32_t>(std::lround(-d[0] / length * 65536.0));
     gun.direction.y = static_cast<int32_t>(std::lround(d[1] / length * 65536.0));
@@ -794,29 +804,32 @@ bool GltfReader::ReadAnimations() {
       if (EqualsNoCase(base, kStateNames[s])) state = s;
     if (state == kStates) {
       if (animation.name != kAllStatesAnimation)
-        Note("animation \"" + animation.name +
-             "\" is none of the robots' states (rest, alert, fire, recoil, flinch); it is left out");
+        Note(Format(
+            _("animation \"%s\" is none of the robots' states (rest, alert, fire, recoil, flinch); it is left out"),
+            animation.name));
       continue;
     }
     stateFound[state] = true;
-    const std::string what = "animation \"" + animation.name + "\"";
+    // TRANSLATORS: the subject of the messages about one animation.
+    const std::string what = Format(_("animation \"%s\""), animation.name);
     for (const tinygltf::AnimationChannel& channel : animation.channels) {
       int n = channel.target_node;
-      if (n < 0 || static_cast<size_t>(n) >= nodes_.size()) return Fail(what + " moves a node that is not in the file");
+      if (n < 0 || static_cast<size_t>(n) >= nodes_.size())
+        return Fail(Format(_("%s moves a node that is not in the file"), what));
       if (channel.sampler < 0 || static_cast<size_t>(channel.sampler) >= animation.samplers.size())
-        return Fail(what + " names a sampler it does not have");
+        return Fail(Format(_("%s names a sampler it does not have"), what));
       const tinygltf::AnimationSampler& sampler = animation.samplers[static_cast<size_t>(channel.sampler)];
       const int components = channel.target_path == "rotation" ? 4 : channel.target_path == "weights" ? 0 : 3;
       if (components == 0) continue;
       std::vector<double> times, values;
       if (!ReadAccessor(g_, sampler.input, 1, times, error) ||
           !ReadAccessor(g_, sampler.output, components, values, error))
-        return Fail(what + ": " + error);
+        return Fail(Format("%s: %s", what, error));
       // A cubic spline keeps tangents around each value.
       const size_t stride = sampler.interpolation == "CUBICSPLINE" ? 3 : 1;
       const size_t first = stride == 3 ? 1 : 0;
       if (times.empty() || values.size() < static_cast<size_t>(components) * stride * times.size())
-        return Fail(what + " has fewer values than times");
+        return Fail(Format(_("%s has fewer values than times"), what));
       const NodeInfo& info = nodes_[static_cast<size_t>(n)];
       if (channel.target_path != "rotation") {
         // A state is a turn of each part; moving or scaling one is not.
@@ -828,28 +841,30 @@ bool GltfReader::ReadAnimations() {
         for (size_t k = 0; k < times.size(); ++k)
           for (size_t c = 0; c < 3; ++c)
             if (std::fabs(values[(k * stride + first) * 3 + c] - rest[c]) > 1e-4) {
-              Note(what + " changes the " + channel.target_path + " of " + NodeName(n) +
-                   "; only turns are states of the game, so that is left out");
+              // TRANSLATORS: the second value is glTF's name of what changes:
+              // "translation" or "scale".
+              Note(Format(_("%s changes the %s of %s; only turns are states of the game, so that is left out"), what,
+                          channel.target_path, NodeName(n)));
               k = times.size();
               break;
             }
         continue;
       }
       if (info.submodel < 0) {
-        Note(what + " turns " + NodeName(n) + ", which is no submodel; that is left out");
+        Note(Format(_("%s turns %s, which is no submodel; that is left out"), what, NodeName(n)));
         continue;
       }
       if (info.submodel == 0) {
-        Note(what + " turns submodel 0, the body, which the game never turns; that is left out");
+        Note(Format(_("%s turns submodel 0, the body, which the game never turns; that is left out"), what));
         continue;
       }
       Quaternion turn{values[first * 4], values[first * 4 + 1], values[first * 4 + 2], values[first * 4 + 3]};
-      if (!Normalised(turn)) return Fail(what + " turns " + NodeName(n) + " by a rotation that is none");
+      if (!Normalised(turn)) return Fail(Format(_("%s turns %s by a rotation that is none"), what, NodeName(n)));
       for (size_t k = 1; k < times.size(); ++k) {
         Quaternion other{values[(k * stride + first) * 4], values[(k * stride + first) * 4 + 1],
                          values[(k * stride + first) * 4 + 2], values[(k * stride + first) * 4 + 3]};
         if (Normalised(other) && RotationDistance(turn, other) > 1e-9) {
-          Note(what + " turns " + NodeName(n) + " differently over time; its first key is the state");
+          Note(Format(_("%s turns %s differently over time; its first key is the state"), what, NodeName(n)));
           break;
         }
       }
@@ -869,7 +884,7 @@ bool GltfReader::ReadAnimations() {
   if (!any) return true;
   for (size_t s = 0; s < kStates; ++s)
     if (!stateFound[s])
-      Note(std::string("no animation \"") + kStateNames[s] + "\": in that state every part stands as modelled");
+      Note(Format(_("no animation \"%s\": in that state every part stands as modelled"), kStateNames[s]));
   r_.model.hasAnimation = true;
   r_.model.animation = angles;
   return true;
@@ -877,7 +892,8 @@ bool GltfReader::ReadAnimations() {
 
 bool GltfReader::Read() {
   if (!g_.extensionsRequired.empty())
-    return Fail("the file needs the glTF extension " + g_.extensionsRequired[0] + ", which poftool does not read");
+    return Fail(
+        Format(_("the file needs the glTF extension %s, which poftool does not read"), g_.extensionsRequired[0]));
   if (!WalkTree() || !NumberSubmodels()) return false;
   r_.model.submodels.resize(submodelNodes_.size());
   for (size_t s = 0; s < submodelNodes_.size(); ++s) {
@@ -888,14 +904,14 @@ bool GltfReader::Read() {
     int above = SubmodelAbove(n);
     if (s == 0) {
       if (above >= 0)
-        return Fail(NodeName(n) + " is submodel 0, the body, but hangs from " + NodeName(above) +
-                    "; the body stands at the top of the tree");
+        return Fail(Format(_("%s is submodel 0, the body, but hangs from %s; the body stands at the top of the tree"),
+                           NodeName(n), NodeName(above)));
       submodel.parent = -1;
       if (!Fixed(info.world.t, submodel.offset, NodeName(n))) return false;
     } else {
       if (above < 0) {
         above = submodelNodes_[0];
-        Note(NodeName(n) + " hangs from no other part; it is taken as a part of submodel 0, the body");
+        Note(Format(_("%s hangs from no other part; it is taken as a part of submodel 0, the body"), NodeName(n)));
       }
       const NodeInfo& parent = nodes_[static_cast<size_t>(above)];
       submodel.parent = parent.submodel;
@@ -914,14 +930,17 @@ bool ReadGltfModel(const uint8_t* data, size_t size, bool binary, float scale, c
                    ReadResult& result) {
   result = ReadResult();
   if (size > 0xFFFFFFFFu) {
-    result.error = "the file is too large";
+    result.error = _("the file is too large");
     return false;
   }
   const uint8_t* json = data;
   size_t jsonSize = size;
   if (binary) GlbJson(data, size, json, jsonSize);
   if (JsonDepth(json, jsonSize, kMaxJsonDepth) > kMaxJsonDepth) {
-    result.error = "the file's JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    result.error =
+        Format(TranslatePlural("the file's JSON nests deeper than %d level",
+                               "the file's JSON nests deeper than %d levels", static_cast<uint64_t>(kMaxJsonDepth)),
+               kMaxJsonDepth);
     return false;
   }
   tinygltf::Model g;
@@ -946,7 +965,9 @@ bool ReadGltfModel(const uint8_t* data, size_t size, bool binary, float scale, c
     while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
     size_t newline = err.find('\n');
     if (newline != std::string::npos) err = err.substr(0, newline);
-    result.error = "not a glTF file that can be read" + (err.empty() ? std::string() : " (" + err + ")");
+    // tinygltf's own words, in English.
+    result.error = err.empty() ? std::string(_("not a glTF file that can be read"))
+                               : Format(_("not a glTF file that can be read (%s)"), err);
     return false;
   }
   GltfReader reader(g, scale, result);

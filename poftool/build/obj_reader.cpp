@@ -16,6 +16,8 @@
 #include <tuple>
 
 #include "poftool/build/build_readers.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -110,23 +112,25 @@ bool ReadMaterials(const std::string& library, const uint8_t* data, size_t size,
     ++number;
     std::vector<std::string> words = Words(line);
     if (words.empty()) continue;
-    const std::string where = library + ", line " + std::to_string(number);
+    // TRANSLATORS: a line of a material library (LIBRARY.mtl, line 12),
+    // where a message about it begins.
+    const std::string where = Format(_("%s, line %u"), library, number);
     if (words[0] == "newmtl") {
       current = Rest(line, "newmtl");
       materials[current] = ObjMaterial();
     } else if (words[0] == "Kd" && !current.empty()) {
       if (words.size() < 4) {
-        error = where + ": Kd needs three numbers";
+        error = Format(_("%s: Kd needs three numbers"), where);
         return false;
       }
       for (int i = 0; i < 3; ++i)
         if (!Number(words[static_cast<size_t>(i) + 1], materials[current].kd[i])) {
-          error = where + ": Kd needs three numbers";
+          error = Format(_("%s: Kd needs three numbers"), where);
           return false;
         }
     } else if (words[0] == "map_Kd" && !current.empty()) {
       if (words.size() < 2) {
-        error = where + ": map_Kd names no file";
+        error = Format(_("%s: map_Kd names no file"), where);
         return false;
       }
       // Options come first; the file is the last word.
@@ -149,7 +153,7 @@ bool ReadMaterials(const std::string& library, const uint8_t* data, size_t size,
       m.texture = IsConvertImageName(stem) ? material : file;
       // Refused where a face shows it: a library may hold more than the model.
       std::string name, why;
-      if (!TextureNameOf(m.texture, name, why)) m.problem = where + ": material " + current + ": " + why;
+      if (!TextureNameOf(m.texture, name, why)) m.problem = Format(_("%s: material %s: %s"), where, current, why);
       m.texture = name;
     }
   }
@@ -204,7 +208,7 @@ struct Reader {
   }
 
   bool Face(const std::vector<std::string>& words, const std::string& where) {
-    if (words.size() < 4) return Fail(where + ": a face needs three corners");
+    if (words.size() < 4) return Fail(Format(_("%s: a face needs three corners"), where));
     struct Corner {
       size_t position;
       bool textured;
@@ -216,13 +220,13 @@ struct Reader {
       size_t slash = w.find('/');
       Corner c{0, false, 0};
       if (!Index(w.substr(0, slash), positions.size(), c.position))
-        return Fail(where + ": a corner names no vertex (" + w + ")");
+        return Fail(Format(_("%s: a corner names no vertex (%s)"), where, w));
       if (slash != std::string::npos) {
         size_t second = w.find('/', slash + 1);
         std::string t = w.substr(slash + 1, second == std::string::npos ? std::string::npos : second - slash - 1);
         if (!t.empty()) {
           if (!Index(t, texCoords.size(), c.texCoord))
-            return Fail(where + ": a corner names no texture coordinate (" + w + ")");
+            return Fail(Format(_("%s: a corner names no texture coordinate (%s)"), where, w));
           c.textured = true;
         }
       }
@@ -232,7 +236,8 @@ struct Reader {
     ObjMaterial m;
     if (haveMaterial) {
       std::map<std::string, ObjMaterial>::const_iterator found = materials.find(material);
-      if (found == materials.end()) return Fail(where + ": material " + material + " is in no material library");
+      if (found == materials.end())
+        return Fail(Format(_("%s: material %s is in no material library"), where, material));
       m = found->second;
       if (!m.problem.empty()) return Fail(m.problem);
     }
@@ -247,7 +252,8 @@ struct Reader {
     }
     const uint16_t colour = FlatColourOfSrgb(m.kd[0], m.kd[1], m.kd[2]);
     BuildSubmodel& s = r.model.submodels[current];
-    if (s.triangles.size() + corners.size() > kMaxElements) return Fail(where + ": more faces than poftool reads");
+    if (s.triangles.size() + corners.size() > kMaxElements)
+      return Fail(Format(_("%s: more faces than poftool reads"), where));
     // A fan of the polygon, each triangle turned from counter-clockwise
     // to the game's order: a, c, b.
     for (size_t k = 2; k < corners.size(); ++k) {
@@ -274,28 +280,30 @@ struct Reader {
       ++number;
       std::vector<std::string> words = Words(line);
       if (words.empty()) continue;
-      const std::string where = "line " + std::to_string(number);
+      // TRANSLATORS: a line of the OBJ file, where a message about it begins.
+      const std::string where = Format(_("line %u"), number);
       const std::string& w = words[0];
       if (w == "v") {
         double p[3];
         if (words.size() < 4 || !Number(words[1], p[0]) || !Number(words[2], p[1]) || !Number(words[3], p[2]))
-          return Fail(where + ": a vertex needs three numbers");
-        if (positions.size() >= kMaxElements) return Fail(where + ": more vertices than poftool reads");
+          return Fail(Format(_("%s: a vertex needs three numbers"), where));
+        if (positions.size() >= kMaxElements) return Fail(Format(_("%s: more vertices than poftool reads"), where));
         PofVector v;
         if (!FixedOfOutput(p[0], 0, scale, v.x) || !FixedOfOutput(p[1], 1, scale, v.y) ||
             !FixedOfOutput(p[2], 2, scale, v.z))
-          return Fail(where + ": a vertex beyond the model file's range");
+          return Fail(Format(_("%s: a vertex beyond the model file's range"), where));
         positions.push_back(v);
       } else if (w == "vt") {
         double u = 0, v = 0;
         if (words.size() < 2 || !Number(words[1], u) || (words.size() > 2 && !Number(words[2], v)))
-          return Fail(where + ": a texture coordinate needs numbers");
-        if (texCoords.size() >= kMaxElements) return Fail(where + ": more texture coordinates than poftool reads");
+          return Fail(Format(_("%s: a texture coordinate needs numbers"), where));
+        if (texCoords.size() >= kMaxElements)
+          return Fail(Format(_("%s: more texture coordinates than poftool reads"), where));
         // OBJ counts v up from the image's bottom row, the model file down
         // from its top.
         std::pair<int32_t, int32_t> t;
         if (!FixedOfTexCoord(u, t.first) || !FixedOfTexCoord(1.0 - v, t.second))
-          return Fail(where + ": a texture coordinate beyond the model file's range");
+          return Fail(Format(_("%s: a texture coordinate beyond the model file's range"), where));
         texCoords.push_back(t);
       } else if (w == "f") {
         if (!Face(words, where)) return false;
@@ -309,11 +317,12 @@ struct Reader {
         std::vector<uint8_t> bytes;
         std::string error;
         if (!companions || !companions(name, bytes, error))
-          return Fail(where + ": the material library " + name + " cannot be read" +
-                      (error.empty() ? std::string() : " (" + error + ")"));
+          return Fail(error.empty() ? Format(_("%s: the material library %s cannot be read"), where, name)
+                                    : Format(_("%s: the material library %s cannot be read (%s)"), where, name, error));
         if (!ReadMaterials(name, bytes.data(), bytes.size(), materials, error)) return Fail(error);
       } else if (w == "l" || w == "p") {
-        if (!notedLines) r.notes.push_back(where + ": lines and points are not drawn by the game; left out");
+        if (!notedLines)
+          r.notes.push_back(Format(_("%s: lines and points are not drawn by the game; left out"), where));
         notedLines = true;
       }
     }
@@ -321,7 +330,7 @@ struct Reader {
     std::vector<BuildSubmodel> parts;
     for (BuildSubmodel& s : r.model.submodels)
       if (!s.triangles.empty()) parts.push_back(std::move(s));
-    if (parts.empty()) return Fail("no faces: nothing to build");
+    if (parts.empty()) return Fail(_("no faces: nothing to build"));
     for (size_t i = 0; i < parts.size(); ++i) parts[i].parent = i == 0 ? -1 : 0;
     r.model.submodels = std::move(parts);
     return true;

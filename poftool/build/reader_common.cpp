@@ -5,6 +5,8 @@
 #include <cstddef>
 
 #include "poftool/build/build_readers.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -71,12 +73,14 @@ bool TextureNameOf(const std::string& imageName, std::string& name, std::string&
     n.resize(hash);
   for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (n.empty()) {
-    why = "an image without a name";
+    why = _("an image without a name");
     return false;
   }
   // The PIG's bitmap names are 8 bytes.
   if (n.size() > 8) {
-    why = "texture \"" + n + "\" has " + std::to_string(n.size()) + " characters, the games' names at most 8";
+    why = Format(TranslatePlural("texture \"%s\" has %u character, the games' names at most 8",
+                                 "texture \"%s\" has %u characters, the games' names at most 8", n.size()),
+                 n, n.size());
     return false;
   }
   name = n;

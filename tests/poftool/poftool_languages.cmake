@@ -82,6 +82,13 @@ run(C 1 ${POFTOOL} list long.hog)
 expect("English HOG entry" "${err}"
   "^poftool: long\\.hog: entry 1 \\(\"robot\\.pofxxxx\"\\) claims 1684234849 bytes, but only 0 remain in the archive\n$")
 
+# A reader's refusal: its place in the file and what is wrong, one sentence.
+file(WRITE ${WORK}/two_corners.obj "v 0 0 0\nf 1 2\n")
+run(ru 1 ${POFTOOL} build two_corners.obj -o two_corners.pof)
+expect("Russian build refusal" "${err}" "^poftool: two_corners\\.obj: строка 2: у грани должно быть не меньше трёх углов\n$")
+run(C 1 ${POFTOOL} build two_corners.obj -o two_corners.pof)
+expect("English build refusal" "${err}" "^poftool: two_corners\\.obj: line 2: a face needs three corners\n$")
+
 run(C 0 ${POFTOOL} --help)
 expect("English --help" "${out}" "${english_help}")
 run(C 2 ${POFTOOL} list)
