@@ -18,6 +18,7 @@
 #include "dll/common/byte_reader.h"
 #include "dll/pof/bytecode_walk.h"
 #include "poftool/archive/game_data.h"
+#include "poftool/archive/hxm_writer.h"
 #include "poftool/archive/palette.h"
 #include "poftool/archive/pof_file.h"
 #include "testing/archive_builder.h"
@@ -45,23 +46,7 @@ inline void PutFiller(Bytes& b, size_t n, uint32_t seed) {
 // The polymodel header (734 bytes); its bytecode goes elsewhere.
 inline void PutPolymodel(Bytes& b, const PolygonModel& m) {
   const size_t start = b.size();
-  PutI32(b, m.submodelCount);
-  PutI32(b, m.bytecodeSize);
-  PutI32(b, 0x5EB0C0DE);  // the game's pointer to the bytecode, never read
-  for (int32_t p : m.submodelPointers) PutI32(b, p);
-  for (const FixVector& v : m.submodelOffsets) PutVector(b, v);
-  for (const FixVector& v : m.submodelNormals) PutVector(b, v);
-  for (const FixVector& v : m.submodelPoints) PutVector(b, v);
-  for (int32_t r : m.submodelRadii) PutI32(b, r);
-  for (uint8_t p : m.submodelParents) PutU8(b, p);
-  for (const FixVector& v : m.submodelMins) PutVector(b, v);
-  for (const FixVector& v : m.submodelMaxs) PutVector(b, v);
-  PutVector(b, m.mins);
-  PutVector(b, m.maxs);
-  PutI32(b, m.radius);
-  PutU8(b, m.textureCount);
-  PutI16(b, m.firstTexture);
-  PutU8(b, m.simplerModel);
+  ::PutPolymodel(b, m, 0x5EB0C0DE);  // a pointer the readers never read
   EndRecord(b, start, 734);
 }
 

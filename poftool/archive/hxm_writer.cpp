@@ -50,25 +50,6 @@ void SetU16At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 FixVector Fix(const PofVector& v) { return {v.x, v.y, v.z}; }
 
-void PutPolymodel(std::vector<uint8_t>& b, const PolygonModel& m) {
-  PutI32(b, m.submodelCount);
-  PutI32(b, m.bytecodeSize);
-  PutI32(b, 0);  // the game's pointer to the bytecode, which it sets itself
-  for (int32_t p : m.submodelPointers) PutI32(b, p);
-  for (const FixVector& v : m.submodelOffsets) PutVector(b, v);
-  for (const FixVector& v : m.submodelNormals) PutVector(b, v);
-  for (const FixVector& v : m.submodelPoints) PutVector(b, v);
-  for (int32_t r : m.submodelRadii) PutI32(b, r);
-  for (uint8_t p : m.submodelParents) PutU8(b, p);
-  for (const FixVector& v : m.submodelMins) PutVector(b, v);
-  for (const FixVector& v : m.submodelMaxs) PutVector(b, v);
-  PutVector(b, m.mins);
-  PutVector(b, m.maxs);
-  PutI32(b, m.radius);
-  PutU8(b, m.textureCount);
-  PutU16(b, m.firstTexture);
-  PutU8(b, m.simplerModel);
-}
 
 // The box of the points a submodel's code defines first (DEFPOINTS or
 // DEFPSTART at its code offset), as the game's converter finds it; zero
@@ -279,6 +260,26 @@ std::vector<uint8_t> RobotRecord(const RobotType& r, const PofFile& file, const 
 
 }  // namespace
 
+void PutPolymodel(std::vector<uint8_t>& b, const PolygonModel& m, int32_t dataPointer) {
+  PutI32(b, m.submodelCount);
+  PutI32(b, m.bytecodeSize);
+  PutI32(b, dataPointer);
+  for (int32_t p : m.submodelPointers) PutI32(b, p);
+  for (const FixVector& v : m.submodelOffsets) PutVector(b, v);
+  for (const FixVector& v : m.submodelNormals) PutVector(b, v);
+  for (const FixVector& v : m.submodelPoints) PutVector(b, v);
+  for (int32_t r : m.submodelRadii) PutI32(b, r);
+  for (uint8_t p : m.submodelParents) PutU8(b, p);
+  for (const FixVector& v : m.submodelMins) PutVector(b, v);
+  for (const FixVector& v : m.submodelMaxs) PutVector(b, v);
+  PutVector(b, m.mins);
+  PutVector(b, m.maxs);
+  PutI32(b, m.radius);
+  PutU8(b, m.textureCount);
+  PutU16(b, m.firstTexture);
+  PutU8(b, m.simplerModel);
+}
+
 bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmModel>& models, HxmEngineLimits limits,
               std::vector<uint8_t>& file, std::vector<HxmLine>& notes, HxmLine& refusal) {
   file.clear();
@@ -461,7 +462,7 @@ bool WriteHxm(const GameData& base, const PigFile& pig, const std::vector<HxmMod
   PutI32(b, static_cast<int32_t>(newModels.size()));
   for (const auto& m : newModels) {
     PutI32(b, static_cast<int32_t>(m.first));
-    PutPolymodel(b, m.second);
+    PutPolymodel(b, m.second, 0);  // the game sets the bytecode pointer itself
     b.insert(b.end(), m.second.bytecode.begin(), m.second.bytecode.end());
     PutI32(b, m.second.dyingModel);
     PutI32(b, m.second.deadModel);

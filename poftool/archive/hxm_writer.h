@@ -67,6 +67,10 @@ struct HxmLine {
 
 // What the engines need of a model file (engine_rules.h's
 // CheckEngineLimits): empty when it is met, else what breaks.
+// A polygon model's header as the HAM and HXM store it (734 bytes), with
+// `dataPointer` where the game keeps the bytecode's address once loaded.
+void PutPolymodel(std::vector<uint8_t>& b, const PolygonModel& m, int32_t dataPointer);
+
 typedef std::string (*HxmEngineLimits)(const PofFile& file);
 
 // The HXM of `models` over `base` (a Descent 2 HAM), naming textures by the

@@ -64,15 +64,6 @@ void Apply(const double m[3][3], const double v[3], double out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
 }
 
-Quaternion Product(const Quaternion& a, const Quaternion& b) {
-  Quaternion q;
-  q.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
-  q.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
-  q.y = a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x;
-  q.z = a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w;
-  return q;
-}
-
 Quaternion Conjugate(const Quaternion& q) { return Quaternion{-q.x, -q.y, -q.z, q.w}; }
 
 // Unit length; false for no rotation at all (zero or not finite).

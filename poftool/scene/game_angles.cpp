@@ -15,7 +15,8 @@ Quaternion AboutAxis(int axis, double radians) {
   return q;
 }
 
-// a * b: b first, then a.
+}  // namespace
+
 Quaternion Product(const Quaternion& a, const Quaternion& b) {
   Quaternion q;
   q.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
@@ -24,8 +25,6 @@ Quaternion Product(const Quaternion& a, const Quaternion& b) {
   q.z = a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w;
   return q;
 }
-
-}  // namespace
 
 // The game takes its sines and cosines from a table of 256 steps a turn,
 // interpolated; the exact values differ from them by less than 1/16384.

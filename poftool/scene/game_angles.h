@@ -30,6 +30,9 @@ struct Quaternion {
   double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
 };
 
+// a * b: the turn b first, then a.
+Quaternion Product(const Quaternion& a, const Quaternion& b);
+
 // Radians of a game angle.
 double RadiansOfGameAngle(int16_t angle);
 

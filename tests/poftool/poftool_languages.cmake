@@ -10,6 +10,7 @@ foreach(var POFTOOL POFHOST WORK)
   endif()
 endforeach()
 file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/poftool_run.cmake)  # expect()
 set(failures "")
 
 # run(LANGUAGE EXPECTED_EXIT_CODE PROGRAM ARGS...): LANGUAGE "ru" or "C"
@@ -38,11 +39,6 @@ function(run language expected program)
   endif()
 endfunction()
 
-function(expect what value regex)
-  if(NOT value MATCHES "${regex}")
-    set(failures "${failures}${what}: \"${value}\" does not match \"${regex}\"\n" PARENT_SCOPE)
-  endif()
-endfunction()
 
 # Help, a command's help and a failing command, in each language.
 set(russian_help "^Модели Descent \\(\\.pof\\) из архивов игры.*\nИспользование: poftool \\[ПАРАМЕТРЫ\\] КОМАНДА\n.*Команды:\n  list +Показать файлы архива HOG")
