@@ -2,6 +2,7 @@
 
 #include "poftool/i18n/format.h"
 #include "poftool/i18n/messages.h"
+#include "poftool/i18n/text_encoding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -163,8 +164,14 @@ Scene BuildScene(const ImportOutcome& outcome, float scale) {
       image.searchedName = RawName(a.name, sizeof a.name);
       image.frameFile = RawName(frames[k].name, sizeof frames[k].name);
       m.frames.push_back(AddImage(scene, std::move(image)));
-      // A file name the plug-in's search reported: in the system's code page.
-      if (k > 0) m.otherFrames.push_back(AnsiToUtf8(RawName(frames[k].name, sizeof frames[k].name).c_str()));
+      // A file name the plug-in's search reported: in the system's code
+      // page. Natively that is the file system's bytes, which Linux only
+      // by custom keeps UTF-8: a name that is not is read in the plug-in's
+      // code page, so that the files written of the scene hold UTF-8.
+      if (k > 0) {
+        std::string file = AnsiToUtf8(RawName(frames[k].name, sizeof frames[k].name).c_str());
+        m.otherFrames.push_back(IsUtf8(file) ? file : Cp1251ToUtf8(file.c_str()));
+      }
     }
     if (frameCount > 0) m.image = m.frames[0];
     scene.materials.push_back(std::move(m));
