@@ -41,7 +41,8 @@ int RunBuild(const BuildOptions& o) {
   CompanionReader companions = [&folder](const std::string& name, std::vector<uint8_t>& bytes, std::string& why) {
     InputFile file;
     if (!ReadInputFile(JoinPath(folder, name), file, why)) {
-      why = name + " " + why;
+      // TRANSLATORS: a file beside the model (its .mtl or .bin), then why it cannot be read ("no such file").
+      why = Format(_("%s %s"), name, why);
       return false;
     }
     bytes.assign(file.Data(), file.Data() + file.Size());

@@ -5,6 +5,8 @@
 
 #include "dll/common/byte_reader.h"
 #include "poftool/build/build_geometry.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -12,7 +14,6 @@ const int kMaxWalkDepth = 256;
 // Far more than a model of 32 KB holds, each instruction walked once.
 const size_t kMaxWalkSteps = 1u << 16;
 
-std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
 std::string At(uint32_t p) { return " at byte " + std::to_string(p) + " of the bytecode"; }
 
 bool ReadVector(ByteReader& r, PofVector& v) { return r.ReadInt32(v.x) && r.ReadInt32(v.y) && r.ReadInt32(v.z); }
@@ -63,10 +64,10 @@ struct Walk {
   // Walks the block at `position` to its EOF.
   bool Block(uint32_t position, int32_t submodel, int depth) {
     if (depth > kMaxWalkDepth)
-      return Fail("sorting planes and calls nested deeper than " + std::to_string(kMaxWalkDepth) + At(position));
+      return Fail(Format(_("sorting planes and calls nested deeper than %d at byte %u of the bytecode"), kMaxWalkDepth, position));
     const std::vector<uint8_t>& code = model.bytecode;
     if (position >= code.size())
-      return Fail("a block" + At(position) + " beyond the bytecode's " + Count(code.size(), "bytes"));
+      return Fail(Format(TranslatePlural("a block at byte %u of the bytecode beyond the bytecode's %u bytes", "a block at byte %u of the bytecode beyond the bytecode's %u bytes", code.size()), position, code.size()));
     ByteReader r(code.data(), uint32_t(code.size()));
     r.Skip(position);
     bool first = true;
@@ -74,19 +75,19 @@ struct Walk {
       const uint32_t at = r.position;
       int16_t op = 0;
       if (++steps > kMaxWalkSteps)
-        return Fail("a walk of more than " + std::to_string(kMaxWalkSteps) + " instructions" + At(at));
-      if (!r.ReadInt16(op)) return Fail("the bytecode ends without an EOF" + At(at));
+        return Fail(Format(_("a walk of more than %u instructions at byte %u of the bytecode"), kMaxWalkSteps, at));
+      if (!r.ReadInt16(op)) return Fail(Format(_("the bytecode ends without an EOF at byte %u of the bytecode"), at));
       if (op == 0) return true;
       int16_t n = 0;
       switch (op) {
         case 1:
         case 7: {
           int16_t start = 0, pad = 0;
-          if (!r.ReadInt16(n)) return Fail("a point list cut short" + At(at));
-          if (op == 7 && (!r.ReadInt16(start) || !r.ReadInt16(pad))) return Fail("a point list cut short" + At(at));
+          if (!r.ReadInt16(n)) return Fail(Format(_("a point list cut short at byte %u of the bytecode"), at));
+          if (op == 7 && (!r.ReadInt16(start) || !r.ReadInt16(pad))) return Fail(Format(_("a point list cut short at byte %u of the bytecode"), at));
           if (n < 0 || start < 0)
-            return Fail("a point list of " + std::to_string(n) + " from " + std::to_string(start) + At(at));
-          if (!r.Skip(uint32_t(n) * 12u)) return Fail("a point list cut short" + At(at));
+            return Fail(Format(_("a point list of %d from %d at byte %u of the bytecode"), n, start, at));
+          if (!r.Skip(uint32_t(n) * 12u)) return Fail(Format(_("a point list cut short at byte %u of the bytecode"), at));
           highestPoint = std::max(highestPoint, size_t(start) + size_t(n));
           if (full) {
             if (op != 7 || !first || pointStart[size_t(submodel)] >= 0)
@@ -111,25 +112,27 @@ struct Walk {
           p.textured = op == 3;
           int16_t texture = 0;
           if (!r.ReadInt16(n) || !ReadVector(r, p.point) || !ReadVector(r, p.normal) || !r.ReadInt16(texture))
-            return Fail("a polygon cut short" + At(at));
+            return Fail(Format(_("a polygon cut short at byte %u of the bytecode"), at));
           if (n < 3 || n > kMaxPolygonCorners)
-            return Fail("a polygon of " + Count(size_t(n < 0 ? 0 : n), "corners") + At(at) + ", the games draw 3 to " +
-                        std::to_string(kMaxPolygonCorners));
+            return Fail(Format(TranslatePlural("a polygon of %u corners at byte %u of the bytecode, the games draw 3 to %d", "a polygon of %u corners at byte %u of the bytecode, the games draw 3 to %d", 
+                                                size_t(n < 0 ? 0 : n)),
+                               size_t(n < 0 ? 0 : n), at, kMaxPolygonCorners));
           for (int16_t k = 0; k < n; ++k) {
             int16_t number = 0;
-            if (!r.ReadInt16(number)) return Fail("a polygon cut short" + At(at));
+            if (!r.ReadInt16(number)) return Fail(Format(_("a polygon cut short at byte %u of the bytecode"), at));
             if (number < 0 || size_t(number) >= kGameMaxPoints)
-              return Fail("a polygon" + At(at) + " names point " + std::to_string(number) + ", the games hold " +
-                          std::to_string(kGameMaxPoints));
+              return Fail(Format(_("a polygon at byte %u of the bytecode names point %d, the games hold %u"), at, number,
+                                 kGameMaxPoints));
             p.points.push_back(number);
           }
-          if (n % 2 == 0 && !r.Skip(2)) return Fail("a polygon cut short" + At(at));
+          if (n % 2 == 0 && !r.Skip(2)) return Fail(Format(_("a polygon cut short at byte %u of the bytecode"), at));
           if (op == 3) {
             if (texture < 0 || size_t(texture) >= model.textures.size())
-              return Fail("a polygon" + At(at) + " shows texture " + std::to_string(texture) + " of " +
-                          Count(model.textures.size(), "textures"));
+              return Fail(Format(TranslatePlural("a polygon at byte %u of the bytecode shows texture %d of %u textures", "a polygon at byte %u of the bytecode shows texture %d of %u textures", 
+                                                  model.textures.size()),
+                                 at, texture, model.textures.size()));
             textureUsed[size_t(texture)] = true;
-            if (!r.Skip(uint32_t(n) * 12u)) return Fail("a polygon cut short" + At(at));
+            if (!r.Skip(uint32_t(n) * 12u)) return Fail(Format(_("a polygon cut short at byte %u of the bytecode"), at));
           }
           polygons.push_back(p);
           sidesOf.push_back(sides);
@@ -140,12 +143,12 @@ struct Walk {
           int16_t count = 0, front = 0, back = 0;
           if (!r.ReadInt16(count) || !ReadVector(r, side.normal) || !ReadVector(r, side.point) || !r.ReadInt16(front) ||
               !r.ReadInt16(back))
-            return Fail("a sorting plane cut short" + At(at));
+            return Fail(Format(_("a sorting plane cut short at byte %u of the bytecode"), at));
           side.submodel = submodel;
           // Both sides lie after their plane in a file of one piece.
           if (front <= 0 || back <= 0)
-            return Fail("a sorting plane" + At(at) + " with a side at distance " +
-                        std::to_string(front <= 0 ? front : back));
+            return Fail(Format(_("a sorting plane at byte %u of the bytecode with a side at distance %d"), at,
+                               front <= 0 ? front : back));
           side.front = true;
           sides.push_back(side);
           bool ok = Block(at + uint32_t(front), submodel, depth + 1);
@@ -156,19 +159,20 @@ struct Walk {
           break;
         }
         case 5:
-          if (!r.Skip(34)) return Fail("a rod cut short" + At(at));
+          if (!r.Skip(34)) return Fail(Format(_("a rod cut short at byte %u of the bytecode"), at));
           break;
         case 6: {
           int16_t number = 0, distance = 0, pad = 0;
           PofVector offset;
           if (!r.ReadInt16(number) || !ReadVector(r, offset) || !r.ReadInt16(distance) || !r.ReadInt16(pad))
-            return Fail("a call cut short" + At(at));
+            return Fail(Format(_("a call cut short at byte %u of the bytecode"), at));
           if (number < 0 || size_t(number) >= model.submodels.size())
-            return Fail("a call" + At(at) + " of submodel " + std::to_string(number) + " of " +
-                        Count(model.submodels.size(), "submodels"));
+            return Fail(Format(TranslatePlural("a call at byte %u of the bytecode of submodel %d of %u submodels", "a call at byte %u of the bytecode of submodel %d of %u submodels", 
+                                              model.submodels.size()),
+                               at, number, model.submodels.size()));
           const int64_t target = int64_t(at) + distance;
           if (target < 0 || size_t(target) >= model.bytecode.size())
-            return Fail("a call" + At(at) + " to byte " + std::to_string(target));
+            return Fail(Format(_("a call at byte %u of the bytecode to byte %d"), at, target));
           if (full) {
             const PofSubmodel& s = model.submodels[size_t(number)];
             if (s.codeOffset != target)
@@ -191,10 +195,10 @@ struct Walk {
           break;
         }
         case 8:
-          if (!r.Skip(2)) return Fail("a glow cut short" + At(at));
+          if (!r.Skip(2)) return Fail(Format(_("a glow cut short at byte %u of the bytecode"), at));
           break;
         default:
-          return Fail("opcode " + std::to_string(op) + At(at) + ", which the games do not know");
+          return Fail(Format(_("opcode %d at byte %u of the bytecode, which the games do not know"), op, at));
       }
       first = false;
     }
@@ -202,33 +206,35 @@ struct Walk {
 };
 
 std::string CheckTables(const PofFile& model) {
-  if (model.submodels.empty()) return "no submodels, the games need at least 1";
+  if (model.submodels.empty()) return _("no submodels, the games need at least 1");
   if (model.submodels.size() > kGameMaxSubmodels)
-    return Count(model.submodels.size(), "submodels") + ", the games allow " + std::to_string(kGameMaxSubmodels);
-  if (model.submodels[0].parent != -1) return "submodel 0 has a parent, the root has none";
+    return Format(TranslatePlural("%u submodels, the games allow %u", "%u submodels, the games allow %u", model.submodels.size()),
+                  model.submodels.size(), kGameMaxSubmodels);
+  if (model.submodels[0].parent != -1) return _("submodel 0 has a parent, the root has none");
   if (model.guns.size() > kGameMaxGuns)
-    return Count(model.guns.size(), "guns") + ", the games allow " + std::to_string(kGameMaxGuns);
+    return Format(TranslatePlural("%u guns, the games allow %u", "%u guns, the games allow %u", model.guns.size()), model.guns.size(),
+                  kGameMaxGuns);
   if (model.hasAnimation && model.animation.size() != kGameAnimationStates)
-    return Count(model.animation.size(), "animation states") + ", the games have " +
-           std::to_string(kGameAnimationStates);
+    return Format(TranslatePlural("%u animation states, the games have %u", "%u animation states, the games have %u", model.animation.size()),
+                  model.animation.size(), kGameAnimationStates);
   if (model.textures.size() > kGameMaxTextures)
-    return Count(model.textures.size(), "textures") + ", the games allow " + std::to_string(kGameMaxTextures);
+    return Format(TranslatePlural("%u textures, the games allow %u", "%u textures, the games allow %u", model.textures.size()),
+                  model.textures.size(), kGameMaxTextures);
   std::string problem = CheckPofFile(model);
   if (!problem.empty()) return problem;
   std::vector<uint8_t> bytes;
   std::string error;
   if (!WritePofFile(model, bytes, error)) return error;
   if (bytes.size() > kGameMaxModelBytes)
-    return "a model file of " + Count(bytes.size(), "bytes") + ", the games read at most " +
-           std::to_string(kGameMaxModelBytes);
+    return Format(TranslatePlural("a model file of %u bytes, the games read at most %u", "a model file of %u bytes, the games read at most %u", bytes.size()),
+                  bytes.size(), kGameMaxModelBytes);
   return "";
 }
 
 bool RunWalk(Walk& walk) {
   if (!walk.Block(0, 0, 0)) return false;
   if (walk.highestPoint > kGameMaxPoints)
-    return walk.Fail("point numbers up to " + std::to_string(walk.highestPoint) + ", the games allow " +
-                     std::to_string(kGameMaxPoints));
+    return walk.Fail(Format(_("point numbers up to %u, the games allow %u"), walk.highestPoint, kGameMaxPoints));
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include "poftool/build/draw_order.h"
 #include "poftool/build/engine_rules.h"
 #include "poftool/build/polygon_merge.h"
+#include "poftool/i18n/format.h"
+#include "poftool/i18n/messages.h"
 
 namespace {
 
@@ -36,58 +38,58 @@ bool Refuse(std::string& error, const std::string& why) {
   return false;
 }
 
-std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
 
 // What of the model's own tables breaks a limit of the engines or of the
 // model itself; empty when nothing does.
 std::string CheckInput(const BuildModel& model) {
   const size_t n = model.submodels.size();
-  if (n == 0) return "no submodels, the games need at least 1";
-  if (n > kGameMaxSubmodels) return Count(n, "submodels") + ", the games allow " + std::to_string(kGameMaxSubmodels);
+  if (n == 0) return _("no submodels, the games need at least 1");
+  if (n > kGameMaxSubmodels)
+    return Format(TranslatePlural("%u submodels, the games allow %u", "%u submodels, the games allow %u", n), n, kGameMaxSubmodels);
   for (size_t i = 0; i < n; ++i) {
     const BuildSubmodel& s = model.submodels[i];
-    const std::string which = "submodel " + std::to_string(i) + (s.name.empty() ? "" : " (" + s.name + ")");
-    if (i == 0 && s.parent != -1) return which + " has parent " + std::to_string(s.parent) + ", the root has none";
+    // TRANSLATORS: the subject of the sentences about one submodel.
+    const std::string which = s.name.empty() ? Format(_("submodel %u"), i) : Format(_("submodel %u (%s)"), i, s.name);
+    if (i == 0 && s.parent != -1) return Format(_("%s has parent %d, the root has none"), which, s.parent);
     if (i > 0 && (s.parent < 0 || size_t(s.parent) >= n || size_t(s.parent) == i))
-      return which + " has parent " + std::to_string(s.parent) + ", not another of the " + Count(n, "submodels");
+      return Format(TranslatePlural("%s has parent %d, not another of the %u submodels", "%s has parent %d, not another of the %u submodels", n), which, s.parent, n);
     for (size_t t = 0; t < s.triangles.size(); ++t) {
       const BuildTriangle& tri = s.triangles[t];
       for (const BuildCorner& c : tri.corners)
         if (c.point < 0 || size_t(c.point) >= s.points.size())
-          return which + ": triangle " + std::to_string(t) + " names point " + std::to_string(c.point) + " of " +
-                 Count(s.points.size(), "points");
+          return Format(TranslatePlural("%s: triangle %u names point %d of %u points", "%s: triangle %u names point %d of %u points", s.points.size()), which, t,
+                        c.point, s.points.size());
       if (tri.texture < -1 || (tri.texture >= 0 && size_t(tri.texture) >= model.textures.size()))
-        return which + ": triangle " + std::to_string(t) + " names texture " + std::to_string(tri.texture) + " of " +
-               Count(model.textures.size(), "textures");
+        return Format(TranslatePlural("%s: triangle %u names texture %d of %u textures", "%s: triangle %u names texture %d of %u textures", model.textures.size()),
+                      which, t, tri.texture, model.textures.size());
     }
   }
   for (size_t i = 1; i < n; ++i) {
     size_t steps = 0;
     for (int32_t p = model.submodels[i].parent; p != 0; p = model.submodels[size_t(p)].parent)
-      if (++steps > n) return "submodel " + std::to_string(i) + " is its own ancestor, not a part of submodel 0";
+      if (++steps > n) return Format(_("submodel %u is its own ancestor, not a part of submodel 0"), i);
   }
   if (model.guns.size() > kGameMaxGuns)
-    return Count(model.guns.size(), "guns") + ", the games allow " + std::to_string(kGameMaxGuns);
+    return Format(TranslatePlural("%u guns, the games allow %u", "%u guns, the games allow %u", model.guns.size()), model.guns.size(), kGameMaxGuns);
   for (size_t g = 0; g < model.guns.size(); ++g)
     if (model.guns[g].submodel < 0 || size_t(model.guns[g].submodel) >= n)
-      return "gun " + std::to_string(g) + " sits on submodel " + std::to_string(model.guns[g].submodel) + " of " +
-             Count(n, "submodels");
+      return Format(TranslatePlural("gun %u sits on submodel %d of %u submodels", "gun %u sits on submodel %d of %u submodels", n), g, model.guns[g].submodel, n);
   if (model.hasAnimation) {
     if (model.animation.size() != kGameAnimationStates)
-      return Count(model.animation.size(), "animation states") + ", the games have " +
-             std::to_string(kGameAnimationStates);
+      return Format(TranslatePlural("%u animation states, the games have %u", "%u animation states, the games have %u", model.animation.size()),
+                    model.animation.size(), kGameAnimationStates);
     for (size_t s = 0; s < model.animation.size(); ++s)
       if (model.animation[s].size() != n)
-        return "animation state " + std::to_string(s) + " turns " + Count(model.animation[s].size(), "submodels") +
-               " of " + std::to_string(n);
+        return Format(_("animation state %u turns %u submodels of %u"), s, model.animation[s].size(), n);
   }
   size_t points = 0;
   for (const BuildSubmodel& s : model.submodels) points += s.points.size();
-  if (points > kGameMaxPoints) return Count(points, "points") + ", the games allow " + std::to_string(kGameMaxPoints);
+  if (points > kGameMaxPoints)
+    return Format(TranslatePlural("%u points, the games allow %u", "%u points, the games allow %u", points), points, kGameMaxPoints);
   for (const std::string& name : model.textures)
     if (name.empty() || name.size() > kGameMaxTextureName)
-      return "texture name \"" + name + "\" of " + Count(name.size(), "characters") + ", the PIG's names have 1 to " +
-             std::to_string(kGameMaxTextureName);
+      return Format(TranslatePlural("texture name \"%s\" of %u characters, the PIG's names have 1 to %u", "texture name \"%s\" of %u characters, the PIG's names have 1 to %u", name.size()),
+                    name, name.size(), kGameMaxTextureName);
   return "";
 }
 
@@ -265,8 +267,8 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     double far = Length(origin[i]);
     for (const PofVector& p : model.submodels[i].points) far = std::max(far, Length(ToVec(p) + origin[i]));
     if (far > kFarthest)
-      return Refuse(error, "submodel " + std::to_string(i) + " reaches " + std::to_string(long(far / 65536.0)) +
-                               " units from the model's origin, the games' numbers reach 32767");
+      return Refuse(error, Format(TranslatePlural("submodel %u reaches %d units from the model's origin, the games' numbers reach 32767", "submodel %u reaches %d units from the model's origin, the games' numbers reach 32767", uint64_t(far / 65536.0)),
+                                  i, long(far / 65536.0)));
   }
   auto inSubtree = [&](size_t d, size_t top) {
     for (size_t k = d, steps = 0; steps <= n; ++steps) {
@@ -289,14 +291,14 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       file.textures.push_back(model.textures[i]);
     }
   if (file.textures.size() < model.textures.size())
-    notes.push_back(Count(model.textures.size() - file.textures.size(), "textures") +
-                    " that no triangle shows left out of the file");
+    notes.push_back(Format(TranslatePlural("%u textures that no triangle shows left out of the file", "%u textures that no triangle shows left out of the file", model.textures.size() - file.textures.size()),
+                           model.textures.size() - file.textures.size()));
   if (file.textures.size() > kGameMaxTextures)
-    return Refuse(error,
-                  Count(file.textures.size(), "textures") + ", the games allow " + std::to_string(kGameMaxTextures));
+    return Refuse(error, Format(TranslatePlural("%u textures, the games allow %u", "%u textures, the games allow %u", file.textures.size()),
+                                file.textures.size(), kGameMaxTextures));
   if (file.textures.size() > kDescent1MaxTextures)
-    notes.push_back(Count(file.textures.size(), "textures") + ": Descent 2 takes up to " +
-                    std::to_string(kGameMaxTextures) + ", Descent 1 only " + std::to_string(kDescent1MaxTextures));
+    notes.push_back(Format(TranslatePlural("%u textures: Descent 2 takes up to %u, Descent 1 only %u", "%u textures: Descent 2 takes up to %u, Descent 1 only %u", file.textures.size()),
+                           file.textures.size(), kGameMaxTextures, kDescent1MaxTextures));
 
   std::vector<Part> parts;
   size_t dropped = 0;
@@ -371,8 +373,8 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
       continue;
     }
     if (size_t(total) > kGameMaxPoints)
-      return Refuse(error, Count(size_t(total), "points") + " with those the drawing order adds, the games allow " +
-                               std::to_string(kGameMaxPoints));
+      return Refuse(error, Format(TranslatePlural("%u points with those the drawing order adds, the games allow %u", "%u points with those the drawing order adds, the games allow %u", size_t(total)),
+                                  size_t(total), kGameMaxPoints));
     // The code of each submodel, then all of it in number order.
     for (size_t i = 0; i < n; ++i) {
       Part& part = parts[i];
@@ -391,20 +393,21 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     if (bytecode.size() + TableBytes(model, file.textures) <= kGameMaxModelBytes) break;
     orderCut = true;
     if (mayCut) continue;
-    return Refuse(error, "a model of " + Count(bytecode.size(), "bytes") +
-                             " of bytecode alone, the games read at most " + std::to_string(kGameMaxModelBytes));
+    return Refuse(error, Format(TranslatePlural("a model of %u bytes of bytecode alone, the games read at most %u", "a model of %u bytes of bytecode alone, the games read at most %u", bytecode.size()),
+                                bytecode.size(), kGameMaxModelBytes));
   }
-  if (dropped > 0) notes.push_back(Count(dropped, "triangles") + " of no area left out (they show nothing)");
+  if (dropped > 0)
+    notes.push_back(Format(TranslatePlural("%u triangles of no area left out (they show nothing)", "%u triangles of no area left out (they show nothing)", dropped), dropped));
   if (parts.size() == n && !parts.empty() && orderCut)
-    notes.push_back("the drawing order left with fewer cut polygons than it needs, which would not fit the engines' " +
-                    std::to_string(kGameMaxModelBytes) +
-                    " bytes: the software renderer may draw some far polygons over near ones");
+    notes.push_back(Format(_("the drawing order left with fewer cut polygons than it needs, which would not fit the "
+                              "engines' %u bytes: the software renderer may draw some far polygons over near ones"),
+                           kGameMaxModelBytes));
   for (size_t i = 0; i < n; ++i) {
     const size_t end = size_t(parts[i].start) + parts[i].points.size();
     if (end > kGameMorphPoints)
-      notes.push_back("submodel " + std::to_string(i) + " uses point numbers up to " + std::to_string(end) +
-                      ", beyond the " + std::to_string(kGameMorphPoints) +
-                      " of the engines' morphing buffer: as a robot's it cannot leave a materialisation centre");
+      notes.push_back(Format(_("submodel %u uses point numbers up to %u, beyond the %u of the engines' morphing buffer: "
+                                "as a robot's it cannot leave a materialisation centre"),
+                             i, end, kGameMorphPoints));
   }
   for (size_t i = 0; i < n; ++i)
     for (const auto& call : parts[i].callsAt) {
@@ -475,7 +478,7 @@ bool CompileModel(const BuildModel& model, PofFile& file, std::vector<std::strin
     // The last guard: a file that breaks a rule of a built file is a fault
     // of the compiler, and is not handed out.
     const std::string broken = CheckBuiltModel(file);
-    if (!broken.empty()) error = "the compiler made a file it should not have (" + broken + ")";
+    if (!broken.empty()) error = Format(_("the compiler made a file it should not have (%s)"), broken);
   }
   if (!error.empty()) {
     file = PofFile();
